@@ -1,0 +1,104 @@
+// Platform base: the few operating-system services the library needs,
+// POSIX-backed. Nothing here draws or plays; the SDL side lives in sdl/.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---- time ---------------------------------------------------------------
+// Monotonic milliseconds since the process started (first call counts as 0
+// if nothing earlier asked).
+uint32_t MillisecondsSinceStart();
+// The same at high resolution, as a double.
+double HighResMilliseconds();
+
+struct LocalTime {
+  int year, month, day, hour, minute, second, milliseconds;
+};
+LocalTime GetLocalTime();
+
+// ---- process ------------------------------------------------------------
+// The command line as one text, arguments separated by blanks.
+std::string CommandLine();
+
+// Ends the process with the code. Tests can install a handler that throws
+// (or records) instead; the handler must not return normally to production code.
+using ExitHandler = void (*)(int code);
+void SetExitHandler(ExitHandler handler);
+[[noreturn]] void ExitProcess(int code);
+
+// True when the environment variable FRL_HEADLESS is set to a non-empty value
+// other than "0": no modal boxes, message boxes go to stderr.
+bool IsHeadless();
+
+// ---- message box --------------------------------------------------------
+enum MessageBoxKind { kMessageOk = 0, kMessageYesNo = 4 };
+enum MessageBoxAnswer { kAnswerOk = 1, kAnswerYes = 6, kAnswerNo = 7 };
+// Shows a modal box (through the installed handler; stderr by default and
+// always in headless mode). Returns the answer.
+int ShowMessageBox(const char* text, const char* caption, int kind = kMessageOk);
+using MessageBoxHandler = int (*)(const char* text, const char* caption, int kind);
+void SetMessageBoxHandler(MessageBoxHandler handler);
+
+// ---- data paths -----------------------------------------------------------
+// '\' becomes '/', then each component is matched case-insensitively
+// against what exists. Components that do not exist are kept as written
+// (so a new file can be created under a resolved folder).
+std::string ResolvePath(const std::string& path);
+// fopen through ResolvePath.
+FILE* OpenFile(const std::string& path, const char* mode);
+bool FileExists(const std::string& path);
+bool RemoveFile(const std::string& path);
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* out);
+// Writes data to a temporary file in the same folder, flushes it to disk and
+// renames it over path. On any failure the old file is left as it was.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+
+// ---- shell, libraries -----------------------------------------------------
+// Opens an http:// or https:// address with the desktop's handler, without a
+// shell; anything else is refused. Returns whether a handler was started.
+bool OpenAddress(const std::string& address);
+
+void* LoadSharedLibrary(const char* name);
+void* FindLibrarySymbol(void* library, const char* symbol);
+void FreeSharedLibrary(void* library);
+
+// ---- facts for the hardware report ---------------------------------------
+struct SystemFacts {
+  std::string systemName;     // uname: sysname
+  std::string release;        // uname: release
+  std::string version;        // uname: version
+  std::string machine;        // uname: machine
+  int processorCount = 0;
+  struct Processor {
+    std::string name, vendor, id;
+    int mhz = 0;
+    unsigned features = 0;
+  };
+  std::vector<Processor> processors;
+  uint64_t memTotal = 0, memAvailable = 0;    // bytes
+  uint64_t swapTotal = 0, swapFree = 0;       // bytes
+  uint64_t virtTotal = 0, virtFree = 0;       // bytes (address space / commit)
+  std::string currentFolder;
+  std::string homeFolder;
+  std::string executableFolder;
+};
+SystemFacts ReadSystemFacts();
+
+// The display and OpenGL facts come from the SDL side once it exists.
+struct DisplayFacts {
+  bool known = false;
+  int width = 0, height = 0, bitsPerPixel = 0;
+  std::string videoDriver;
+  std::string glVendor, glRenderer, glVersion;
+};
+using DisplayFactsProvider = DisplayFacts (*)();
+void SetDisplayFactsProvider(DisplayFactsProvider provider);
+DisplayFacts ReadDisplayFacts();
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Installs, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs
+# every test (display tests under an Xvfb of our own), then runs each fuzz
+# target for a bounded time. Any failure or sanitizer report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$PWD"
+bash scripts/install-deps.sh
+
+JOBS="$(nproc)"
+FUZZ_SECONDS="${FRL_FUZZ_SECONDS:-30}"
+
+export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export FRL_HEADLESS=1 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+
+# ---- sanitizer build and tests ----
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" \
+  -DFRL_SANITIZE=ON -DFRL_WERROR=ON -DFRL_TESTS=ON
+cmake --build build-test -j"$JOBS"
+
+# An X server of our own for the tests that draw.
+XVFB_PID=""
+cleanup() { if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi; }
+trap cleanup EXIT
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    break
+  fi
+done
+for _ in $(seq 1 50); do
+  [ -e "/tmp/.X11-unix/${DISPLAY#:}" ] || [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
+  sleep 0.1
+done
+
+ctest --test-dir build-test --output-on-failure -j"$JOBS"
+
+# ---- fuzz targets ----
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DFRL_FUZZ=ON -DFRL_TESTS=OFF
+cmake --build build-fuzz --target fuzz_all -j"$JOBS"
+shopt -s nullglob
+fuzzers=(build-fuzz/fuzz/fuzz_*)
+pids=()
+names=()
+for f in "${fuzzers[@]}"; do
+  name="$(basename "$f")"
+  work="build-fuzz/run/$name"
+  rm -rf "$work"; mkdir -p "$work/corpus"
+  if [ -d "tests/fuzz/corpus/${name#fuzz_}" ]; then cp -r "tests/fuzz/corpus/${name#fuzz_}/." "$work/corpus/"; fi
+  ( cd "$work" && "$ROOT/$f" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 corpus > log.txt 2>&1 ) &
+  pids+=($!)
+  names+=("$name")
+done
+failed=0
+for i in "${!pids[@]}"; do
+  if wait "${pids[$i]}"; then
+    echo "fuzz ${names[$i]}: clean ($(grep -m1 'stat::number_of_executed_units' "build-fuzz/run/${names[$i]}/log.txt" | awk '{print $2}') runs)"
+  else
+    echo "fuzz ${names[$i]}: FAILED"; tail -n 60 "build-fuzz/run/${names[$i]}/log.txt"; failed=1
+  fi
+done
+if [ "$failed" != 0 ]; then echo "fuzzing found problems"; exit 1; fi
+echo "${#fuzzers[@]} fuzz targets ran ${FUZZ_SECONDS}s each without findings"

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/oplatform.h"
+
+namespace {
+
+std::string MakeTree() {
+  std::string root = "path_tree";
+  std::string cmd = "rm -rf " + root;
+  EXPECT_EQ(0, std::system(cmd.c_str()));
+  mkdir(root.c_str(), 0755);
+  mkdir((root + "/Data").c_str(), 0755);
+  mkdir((root + "/Data/Sounds").c_str(), 0755);
+  std::ofstream(root + "/Data/Sounds/1.WAV") << "x";
+  return root;
+}
+
+TEST(PlatformPaths, ResolvesBackslashesAndCaseOfEachComponent) {
+  std::string root = MakeTree();
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"path_tree/Data/Sounds/1.WAV", "path_tree/Data/Sounds/1.WAV"},
+      {"path_tree\\DATA\\sounds\\1.wav", "path_tree/Data/Sounds/1.WAV"},
+      {"PATH_TREE/data/SOUNDS/1.wav", "path_tree/Data/Sounds/1.WAV"},
+      // the missing tail is kept as written (for files about to be made)
+      {"path_tree/data/new/file.txt", "path_tree/Data/new/file.txt"},
+      {"path_tree\\DATA\\x.sav", "path_tree/Data/x.sav"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.out, platform::ResolvePath(c.in)) << c.in;
+  FILE* f = platform::OpenFile("PATH_TREE\\DATA\\SOUNDS\\1.wav", "rb");
+  ASSERT_NE(nullptr, f);
+  std::fclose(f);
+}
+
+TEST(PlatformPaths, AtomicWriteReplacesWholeFileOrLeavesOldOne) {
+  MakeTree();
+  ASSERT_TRUE(platform::WriteFileAtomically("path_tree/data/save.dat", "first", 5));
+  ASSERT_TRUE(platform::WriteFileAtomically("path_tree/DATA/save.dat", "second!", 7));
+  std::vector<unsigned char> got;
+  ASSERT_TRUE(platform::ReadWholeFile("path_tree/Data/save.dat", &got));
+  EXPECT_EQ("second!", std::string(got.begin(), got.end()));
+  // A folder that does not exist cannot take the file; nothing is harmed.
+  EXPECT_FALSE(platform::WriteFileAtomically("path_tree/nowhere/save.dat", "x", 1));
+}
+
+TEST(PlatformShell, OpensOnlyWebAddresses) {
+  EXPECT_FALSE(platform::OpenAddress("file:///etc/passwd"));
+  EXPECT_FALSE(platform::OpenAddress("; rm -rf /"));
+  EXPECT_FALSE(platform::OpenAddress("https://example.invalid/\nx"));
+  // Headless: reported, not started.
+  EXPECT_TRUE(platform::OpenAddress("https://example.invalid/score?x=1"));
+}
+
+TEST(PlatformProcess, ExitHandlerSeesTheCode) {
+  static int seen = -1;
+  platform::SetExitHandler([](int code) {
+    seen = code;
+    throw code;
+  });
+  EXPECT_THROW(platform::ExitProcess(255), int);
+  EXPECT_EQ(255, seen);
+  platform::SetExitHandler(nullptr);
+}
+
+TEST(PlatformFacts, ReadsThisMachine) {
+  platform::SystemFacts f = platform::ReadSystemFacts();
+  EXPECT_EQ("Linux", f.systemName);
+  EXPECT_GT(f.processorCount, 0);
+  EXPECT_GT(f.memTotal, 0u);
+  EXPECT_FALSE(f.currentFolder.empty());
+  uint32_t a = platform::MillisecondsSinceStart();
+  uint32_t b = platform::MillisecondsSinceStart();
+  EXPECT_LE(a, b);
+  platform::LocalTime t = platform::GetLocalTime();
+  EXPECT_GE(t.year, 2024);
+}
+
+}  // namespace
