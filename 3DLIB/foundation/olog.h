@@ -63,7 +63,9 @@ class OLogFile {
 // are written by an exit handler registered when the log is made, and a line
 // logged later (from a destructor that runs after it) is still appended.
 // olog.cpp makes the log during static initialisation, so the file exists
-// with its head and report before main even when nothing logs.
+// with its head and report before main even when nothing logs. The
+// environment variable FRL_LOG_FILE, when set, names another file (the test
+// programs each keep their own).
 class OGlobalLog {
  public:
   constexpr OGlobalLog() = default;
