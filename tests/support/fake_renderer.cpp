@@ -1,0 +1,140 @@
+#include "support/fake_renderer.h"
+
+#include <cstring>
+
+FakeRenderer::FakeRenderer(bool makeCurrent) {
+  if (makeCurrent) gRenderer = this;
+}
+
+FakeRenderer::~FakeRenderer() = default;
+
+void FakeRenderer::Clear() {
+  calls.clear();
+  cameras.clear();
+  lights.clear();
+  fogs.clear();
+  blends.clear();
+  materialFlags.clear();
+  textureUnits.clear();
+}
+
+std::vector<std::string> FakeRenderer::Ops() const {
+  std::vector<std::string> ops;
+  for (const FakeRendererCall& c : calls) ops.push_back(c.op);
+  return ops;
+}
+
+int FakeRenderer::Count(const std::string& op) const {
+  int n = 0;
+  for (const FakeRendererCall& c : calls)
+    if (c.op == op) ++n;
+  return n;
+}
+
+void FakeRenderer::Record(const char* op, const void* state, bool enabled, int arg) {
+  calls.push_back(FakeRendererCall{op, state, enabled, arg});
+}
+
+void FakeRenderer::PushState(bool push) { Record("PushState", nullptr, false, push ? 1 : 0); }
+
+void FakeRenderer::ReapplyStates() { Record("ReapplyStates", nullptr, false); }
+
+void FakeRenderer::SetCamera(OCamera* camera) {
+  Record("SetCamera", camera, camera && camera->enabled);
+  if (camera) cameras.push_back(*camera);
+}
+
+void FakeRenderer::SetFog(OFog* fog) {
+  Record("SetFog", fog, fog && fog->enabled);
+  if (fog) fogs.push_back(*fog);
+}
+
+void FakeRenderer::SetLight(OLight* light) {
+  Record("SetLight", light, light && light->enabled);
+  if (light) lights.push_back(*light);
+}
+
+void FakeRenderer::SetMaterial(OMaterial* material) {
+  Record("SetMaterial", material, false);
+  materialFlags.push_back(-1);
+}
+
+void FakeRenderer::SetBlend(OBlend* blend) {
+  Record("SetBlend", blend, blend && blend->enabled);
+  if (blend) blends.push_back(*blend);
+}
+
+void FakeRenderer::SelectTextureUnit(int unit) { Record("SelectTextureUnit", nullptr, false, unit); }
+
+void FakeRenderer::SetTexture(OTexture* texture) {
+  Record("SetTexture", texture, false);
+  textureUnits.push_back(-1);
+}
+
+void FakeRenderer::DeleteTexture(OTexObject* image) { Record("DeleteTexture", image, false); }
+void FakeRenderer::SetColorTest(OColorTest* test) { Record("SetColorTest", test, false); }
+void FakeRenderer::SetAlphaTest(OAlphaTest* test) { Record("SetAlphaTest", test, false); }
+void FakeRenderer::SetDepthTest(ODepthTest* test) { Record("SetDepthTest", test, false); }
+void FakeRenderer::SetStencilTest(OStencilTest* test) { Record("SetStencilTest", test, false); }
+void FakeRenderer::SetScissorTest(OScissorTest* test) { Record("SetScissorTest", test, false); }
+
+void FakeRenderer::LoadMatrix(const float* m, int matrix) { Record("LoadMatrix", m, false, matrix); }
+void FakeRenderer::MultMatrix(const float* m, int matrix) { Record("MultMatrix", m, false, matrix); }
+
+OCamera* FakeRenderer::GetCamera() { return nullptr; }
+OLight* FakeRenderer::GetLight(int) { return nullptr; }
+OTexture* FakeRenderer::GetTexture(int) { return nullptr; }
+ODepthTest* FakeRenderer::GetDepthTest() { return nullptr; }
+OScissorTest* FakeRenderer::GetScissorTest() { return nullptr; }
+
+void FakeRenderer::GetMatrix(float* out, int matrix) {
+  Record("GetMatrix", out, false, matrix);
+  if (out && matrix >= 0 && matrix < 6) std::memcpy(out, matrices[matrix].m, sizeof(float) * 16);
+}
+
+bool FakeRenderer::CopyFrameToTexture(int buffer, OTexture* texture, bool) {
+  Record("CopyFrameToTexture", texture, false, buffer);
+  return true;
+}
+
+bool FakeRenderer::SetRenderTarget(int id, bool) {
+  Record("SetRenderTarget", nullptr, false, id);
+  if (id < 0 || id >= kMaxRenderTargets) return false;
+  current = id;
+  gRenderer = this;
+  return true;
+}
+
+bool FakeRenderer::Create(platform::Window*, const OVideoBuffer*) {
+  Record("Create", nullptr, false);
+  return true;
+}
+
+bool FakeRenderer::Close() {
+  Record("Close", nullptr, false);
+  return true;
+}
+
+int FakeRenderer::CreatePBuffer(const OVideoBuffer*, OTexture* texture, bool) {
+  Record("CreatePBuffer", texture, false);
+  return 0;
+}
+
+bool FakeRenderer::DeletePBuffer(int id) {
+  Record("DeletePBuffer", nullptr, false, id);
+  return true;
+}
+
+bool FakeRenderer::BindPBufferAsTexture(int id, OTexture* texture) {
+  Record("BindPBufferAsTexture", texture, false, id);
+  return true;
+}
+
+void FakeRenderer::Present(bool vsync) { Record("Present", nullptr, false, vsync ? 1 : 0); }
+
+int FakeRenderer::GetMaxLights() { return 8; }
+int FakeRenderer::GetMaxTextureUnits() { return maxTextureUnits; }
+int FakeRenderer::GetMaxTextureSize() { return 2048; }
+int FakeRenderer::GetMaxElementsVertices() { return 102400; }
+int FakeRenderer::GetMaxElementsIndices() { return 102400; }
+int FakeRenderer::Probe() { return 1; }
