@@ -14,6 +14,11 @@ void FakeRenderer::Clear() {
   lights.clear();
   fogs.clear();
   blends.clear();
+  colorTests.clear();
+  alphaTests.clear();
+  depthTests.clear();
+  stencilTests.clear();
+  scissorTests.clear();
   materialFlags.clear();
   textureUnits.clear();
 }
@@ -72,11 +77,26 @@ void FakeRenderer::SetTexture(OTexture* texture) {
 }
 
 void FakeRenderer::DeleteTexture(OTexObject* image) { Record("DeleteTexture", image, false); }
-void FakeRenderer::SetColorTest(OColorTest* test) { Record("SetColorTest", test, false); }
-void FakeRenderer::SetAlphaTest(OAlphaTest* test) { Record("SetAlphaTest", test, false); }
-void FakeRenderer::SetDepthTest(ODepthTest* test) { Record("SetDepthTest", test, false); }
-void FakeRenderer::SetStencilTest(OStencilTest* test) { Record("SetStencilTest", test, false); }
-void FakeRenderer::SetScissorTest(OScissorTest* test) { Record("SetScissorTest", test, false); }
+void FakeRenderer::SetColorTest(OColorTest* test) {
+  Record("SetColorTest", test, test && test->enabled);
+  if (test) colorTests.push_back(*test);
+}
+void FakeRenderer::SetAlphaTest(OAlphaTest* test) {
+  Record("SetAlphaTest", test, test && test->enabled);
+  if (test) alphaTests.push_back(*test);
+}
+void FakeRenderer::SetDepthTest(ODepthTest* test) {
+  Record("SetDepthTest", test, test && test->enabled);
+  if (test) depthTests.push_back(*test);
+}
+void FakeRenderer::SetStencilTest(OStencilTest* test) {
+  Record("SetStencilTest", test, test && test->enabled);
+  if (test) stencilTests.push_back(*test);
+}
+void FakeRenderer::SetScissorTest(OScissorTest* test) {
+  Record("SetScissorTest", test, test && test->enabled);
+  if (test) scissorTests.push_back(*test);
+}
 
 void FakeRenderer::LoadMatrix(const float* m, int matrix) { Record("LoadMatrix", m, false, matrix); }
 void FakeRenderer::MultMatrix(const float* m, int matrix) { Record("MultMatrix", m, false, matrix); }

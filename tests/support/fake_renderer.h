@@ -15,6 +15,7 @@
 #include "scene/ocamera.h"
 #include "scene/ofog.h"
 #include "scene/olight.h"
+#include "scene/oteststates.h"
 
 struct FakeRendererCall {
   std::string op;       // "SetCamera", "SetLight", "PushState", "GetMatrix", ...
@@ -34,6 +35,11 @@ class FakeRenderer : public ORenderer {
   std::vector<OLight> lights;
   std::vector<OFog> fogs;
   std::vector<OBlend> blends;
+  std::vector<OColorTest> colorTests;
+  std::vector<OAlphaTest> alphaTests;
+  std::vector<ODepthTest> depthTests;
+  std::vector<OStencilTest> stencilTests;
+  std::vector<OScissorTest> scissorTests;
   std::vector<int> materialFlags;  // the flags SetMaterial saw (-1 for null)
   std::vector<int> textureUnits;   // the unit of each SetTexture (-1 for null)
 
