@@ -6,7 +6,18 @@ FakeRenderer::FakeRenderer(bool makeCurrent) {
   if (makeCurrent) gRenderer = this;
 }
 
-FakeRenderer::~FakeRenderer() = default;
+FakeRenderer::~FakeRenderer() {
+  for (RenderStateStack*& slot : contexts) {
+    delete slot;
+    slot = nullptr;
+  }
+}
+
+RenderStateStack* FakeRenderer::AddTarget(int id) {
+  delete contexts[id];
+  contexts[id] = new RenderStateStack();
+  return contexts[id];
+}
 
 void FakeRenderer::Clear() {
   calls.clear();
@@ -40,23 +51,40 @@ void FakeRenderer::Record(const char* op, const void* state, bool enabled, int a
   calls.push_back(FakeRendererCall{op, state, enabled, arg});
 }
 
-void FakeRenderer::PushState(bool push) { Record("PushState", nullptr, false, push ? 1 : 0); }
+void FakeRenderer::PushState(bool push) {
+  Record("PushState", nullptr, false, push ? 1 : 0);
+  if (Stack()) {
+    if (push)
+      Stack()->PushAll();
+    else
+      Stack()->PopAll();
+  }
+}
 
-void FakeRenderer::ReapplyStates() { Record("ReapplyStates", nullptr, false); }
+void FakeRenderer::ReapplyStates() {
+  Record("ReapplyStates", nullptr, false);
+  if (Stack()) Stack()->ReapplyAll();
+}
 
 void FakeRenderer::SetCamera(OCamera* camera) {
   Record("SetCamera", camera, camera && camera->enabled);
-  if (camera) cameras.push_back(*camera);
+  if (!camera) return;
+  cameras.push_back(*camera);
+  if (Stack()) Stack()->camera.Set(*camera);
 }
 
 void FakeRenderer::SetFog(OFog* fog) {
   Record("SetFog", fog, fog && fog->enabled);
-  if (fog) fogs.push_back(*fog);
+  if (!fog) return;
+  fogs.push_back(*fog);
+  if (Stack()) Stack()->fog.Set(*fog);
 }
 
 void FakeRenderer::SetLight(OLight* light) {
   Record("SetLight", light, light && light->enabled);
-  if (light) lights.push_back(*light);
+  if (!light) return;
+  lights.push_back(*light);
+  if (Stack()) Stack()->LightStack(light->index).Set(*light);
 }
 
 void FakeRenderer::SetMaterial(OMaterial* material) {
@@ -66,7 +94,9 @@ void FakeRenderer::SetMaterial(OMaterial* material) {
 
 void FakeRenderer::SetBlend(OBlend* blend) {
   Record("SetBlend", blend, blend && blend->enabled);
-  if (blend) blends.push_back(*blend);
+  if (!blend) return;
+  blends.push_back(*blend);
+  if (Stack()) Stack()->blend.Set(*blend);
 }
 
 void FakeRenderer::SelectTextureUnit(int unit) { Record("SelectTextureUnit", nullptr, false, unit); }
@@ -79,33 +109,45 @@ void FakeRenderer::SetTexture(OTexture* texture) {
 void FakeRenderer::DeleteTexture(OTexObject* image) { Record("DeleteTexture", image, false); }
 void FakeRenderer::SetColorTest(OColorTest* test) {
   Record("SetColorTest", test, test && test->enabled);
-  if (test) colorTests.push_back(*test);
+  if (!test) return;
+  colorTests.push_back(*test);
+  if (Stack()) Stack()->colorTest.Set(*test);
 }
 void FakeRenderer::SetAlphaTest(OAlphaTest* test) {
   Record("SetAlphaTest", test, test && test->enabled);
-  if (test) alphaTests.push_back(*test);
+  if (!test) return;
+  alphaTests.push_back(*test);
+  if (Stack()) Stack()->alphaTest.Set(*test);
 }
 void FakeRenderer::SetDepthTest(ODepthTest* test) {
   Record("SetDepthTest", test, test && test->enabled);
-  if (test) depthTests.push_back(*test);
+  if (!test) return;
+  depthTests.push_back(*test);
+  if (Stack()) Stack()->depthTest.Set(*test);
 }
 void FakeRenderer::SetStencilTest(OStencilTest* test) {
   Record("SetStencilTest", test, test && test->enabled);
-  if (test) stencilTests.push_back(*test);
+  if (!test) return;
+  stencilTests.push_back(*test);
+  if (Stack()) Stack()->stencilTest.Set(*test);
 }
 void FakeRenderer::SetScissorTest(OScissorTest* test) {
   Record("SetScissorTest", test, test && test->enabled);
-  if (test) scissorTests.push_back(*test);
+  if (!test) return;
+  scissorTests.push_back(*test);
+  if (Stack()) Stack()->scissorTest.Set(*test);
 }
 
 void FakeRenderer::LoadMatrix(const float* m, int matrix) { Record("LoadMatrix", m, false, matrix); }
 void FakeRenderer::MultMatrix(const float* m, int matrix) { Record("MultMatrix", m, false, matrix); }
 
-OCamera* FakeRenderer::GetCamera() { return nullptr; }
-OLight* FakeRenderer::GetLight(int) { return nullptr; }
+OCamera* FakeRenderer::GetCamera() { return Stack() ? Stack()->camera.Top() : nullptr; }
+OLight* FakeRenderer::GetLight(int i) { return Stack() ? Stack()->lights[i & 7].Top() : nullptr; }
 OTexture* FakeRenderer::GetTexture(int) { return nullptr; }
-ODepthTest* FakeRenderer::GetDepthTest() { return nullptr; }
-OScissorTest* FakeRenderer::GetScissorTest() { return nullptr; }
+ODepthTest* FakeRenderer::GetDepthTest() { return Stack() ? Stack()->depthTest.Top() : nullptr; }
+OScissorTest* FakeRenderer::GetScissorTest() {
+  return Stack() ? Stack()->scissorTest.Top() : nullptr;
+}
 
 void FakeRenderer::GetMatrix(float* out, int matrix) {
   Record("GetMatrix", out, false, matrix);

@@ -3,13 +3,16 @@
 // call, and the state kinds keep a copy of the values they were applied with.
 //
 // It installs itself as gRenderer on construction (unless told not to) and
-// the base destructor clears gRenderer again.
+// the base destructor clears gRenderer again. When the current target's slot
+// holds a RenderStateStack (see AddTarget), the fake also records every state
+// on it, pushes and pops it and re-applies from it, as the OpenGL renderer does.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "render/orenderer.h"
+#include "render/orenderstatestack.h"
 #include "scene/maths/omath.h"
 #include "scene/oblend.h"
 #include "scene/ocamera.h"
@@ -48,6 +51,9 @@ class FakeRenderer : public ORenderer {
   int maxTextureUnits = 8;
 
   void Clear();
+  // Gives target id a fresh RenderStateStack (owned by the fake).
+  RenderStateStack* AddTarget(int id);
+  RenderStateStack* Stack() { return contexts[current]; }
   // The ops in call order, e.g. {"PushState", "SetCamera"}.
   std::vector<std::string> Ops() const;
   int Count(const std::string& op) const;
