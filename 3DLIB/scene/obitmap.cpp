@@ -228,9 +228,14 @@ bool OBitmap::ColorKeyToAlpha(int key) {
 
 bool OBitmap::LoadFromFile(const char* path, bool keyFromCorner) {
   std::vector<unsigned char> file;
+  if (!ReadFileBytes(path, &file)) file.clear();
+  return LoadBmpFromMemory(file.data(), file.size(), path, keyFromCorner);
+}
+
+bool OBitmap::LoadBmpFromMemory(const unsigned char* file, size_t size, const char* name, bool keyFromCorner) {
   ODecodedImage img;
-  if (!ReadFileBytes(path, &file) || !DecodeBmp(file.data(), file.size(), &img)) {
-    FRL_IMG_LOG_ERROR("OBitmap::LoadFromFile: can't open %s", path ? path : "");
+  if (!DecodeBmp(file, size, &img)) {
+    FRL_IMG_LOG_ERROR("OBitmap::LoadFromFile: can't open %s", name ? name : "");
     return false;
   }
   if (!Create(img.width, img.height, -1, 24)) return false;
@@ -399,7 +404,8 @@ struct ChannelMask {
   }
 };
 
-const size_t kMaxRlePixels = size_t(1) << 24;
+// Run-length pictures are bounded by pixel count, not by the file size.
+const size_t kMaxRlePixels = size_t(1) << 22;
 
 }  // namespace
 

@@ -83,7 +83,8 @@ class OBitmap {
   bool ColorKeyToAlpha(int key);
   bool LoadFromFile(const char* path, bool keyFromCorner);
   bool LoadFromTgaFile(const char* path);
-  // The TGA reader on bytes in memory; name is used in the log lines.
+  // The readers on bytes in memory; name is used in the log lines.
+  bool LoadBmpFromMemory(const unsigned char* file, size_t size, const char* name, bool keyFromCorner);
   bool LoadTgaFromMemory(const unsigned char* file, size_t size, const char* name);
 
   // Writers, each the inverse of its loader: SaveToTgaFile takes the memory
