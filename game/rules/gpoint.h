@@ -4,10 +4,6 @@
 struct GPoint {
   double x = 0.0;
   double y = 0.0;
-
   GPoint() = default;
-  GPoint(double ax, double ay) : x(ax), y(ay) {}
+  GPoint(double px, double py) : x(px), y(py) {}
 };
-
-inline bool operator==(const GPoint& a, const GPoint& b) { return a.x == b.x && a.y == b.y; }
-inline bool operator!=(const GPoint& a, const GPoint& b) { return !(a == b); }
