@@ -270,6 +270,20 @@ class GShellHooks {
 };
 
 // ---------------------------------------------------------------------------
+// The bonus effects of the grid, as the bonuses call them. The grid
+// implements it.
+// ---------------------------------------------------------------------------
+class GGridEffects {
+ public:
+  virtual ~GGridEffects() = default;
+  virtual void SetNumLinesToRemove(int n) = 0;
+  virtual void DestroyColor(GBubble* bonus) = 0;
+  virtual void ExplodeBombs(GBubble* bonus) = 0;
+  // False while the grid is busy or the bomb is not on the field.
+  virtual bool ExplodeTimerBomb(GBubble* bomb) = 0;
+};
+
+// ---------------------------------------------------------------------------
 // What the field objects (bonuses, gun, grid) call on the game that owns
 // them. The game kinds implement it.
 // ---------------------------------------------------------------------------
@@ -277,6 +291,8 @@ class GFieldOwner {
  public:
   virtual ~GFieldOwner() = default;
   virtual GGrid* GetGrid() = 0;
+  // The same grid, as the bonuses see it.
+  virtual GGridEffects* GetGridEffects() = 0;
   virtual GLevelConfig* GetLevelConfig() = 0;
   virtual int GetIState() = 0;  // 0 play, 1 demo, 2 paused, 3 not to be saved
   virtual int GetMaxLevelLines() = 0;

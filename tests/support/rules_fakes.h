@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "foundation/orandom.h"
+#include "game/rules/gbubble.h"
+#include "game/rules/gpbubble.h"
 #include "game/rules/gseams.h"
 #include "game/rules/gsounds.h"
 
@@ -497,8 +499,69 @@ class FakeShell : public GShellHooks {
   int bonusInfoIndex = 0;
 };
 
+// The grid's bonus effects, recorded. ExplodeTimerBomb answers `accept`.
+class FakeGridEffects : public GGridEffects {
+ public:
+  void SetNumLinesToRemove(int n) override { calls.push_back("SetNumLinesToRemove " + std::to_string(n)); }
+  void DestroyColor(GBubble* bonus) override {
+    calls.push_back("DestroyColor");
+    last = bonus;
+  }
+  void ExplodeBombs(GBubble* bonus) override {
+    calls.push_back("ExplodeBombs");
+    last = bonus;
+  }
+  bool ExplodeTimerBomb(GBubble* bomb) override {
+    calls.push_back(accept ? "ExplodeTimerBomb accepted" : "ExplodeTimerBomb refused");
+    last = bomb;
+    return accept;
+  }
+  bool accept = true;
+  GBubble* last = nullptr;
+  std::vector<std::string> calls;
+};
+
+// The game as the field objects see it, recorded.
+class FakeFieldOwner : public GFieldOwner {
+ public:
+  GGrid* GetGrid() override { return grid; }
+  GGridEffects* GetGridEffects() override { return effects; }
+  GLevelConfig* GetLevelConfig() override { return config; }
+  int GetIState() override { return iState; }
+  int GetMaxLevelLines() override { return maxLevelLines; }
+  void SetMultiplyScore(int coeff, int turns) override {
+    calls.push_back("SetMultiplyScore " + std::to_string(coeff) + " " + std::to_string(turns));
+  }
+  void SetShowPath(int turns) override { calls.push_back("SetShowPath " + std::to_string(turns)); }
+  void SetFinishLevel() override { calls.push_back("SetFinishLevel"); }
+  void ActivateTurtle(int colour) override { calls.push_back("ActivateTurtle " + std::to_string(colour)); }
+  bool RefreshColorList() override {
+    calls.push_back("RefreshColorList");
+    return refreshAnswer;
+  }
+  void AddScoreForBanged(GBubble* b) override {
+    ++banged;
+    calls.push_back("AddScoreForBanged");
+  }
+  void AddScoreForFallen(GBubble* b) override {
+    ++fallen;
+    calls.push_back("AddScoreForFallen");
+  }
+
+  GGrid* grid = nullptr;
+  GGridEffects* effects = nullptr;
+  GLevelConfig* config = nullptr;
+  int iState = 0;
+  int maxLevelLines = -1;
+  bool refreshAnswer = true;
+  int banged = 0;
+  int fallen = 0;
+  std::vector<std::string> calls;
+};
+
 // Installs every fake for the life of the object and resets the rules'
-// process-wide values (demo flag, music track, game random stream).
+// process-wide values (demo flag, music track, drop count, physics
+// factors, game random stream).
 class RulesFakes {
  public:
   explicit RulesFakes(Pace pace = Pace::kInstant, uint32_t seed = 1) {
@@ -510,6 +573,8 @@ class RulesFakes {
     gShellHooks = &shell;
     gDemoActive = false;
     gCurrentMusic = 0;
+    SetFallingBubbleCount(0);
+    ResetPhysicalFactors();
     GameRandom().Seed(seed);
   }
   ~RulesFakes() {
