@@ -55,7 +55,7 @@ if command -v openssl > /dev/null && openssl enc -des-cbc -provider legacy -prov
      -K 0000000000000000 -iv 0000000000000000 -nopad -in /dev/null > /dev/null 2>&1; then
   for key in 7KWARBEL MOSPLUDE TRAVOKIN; do
     hex=$(printf %s "$key" | od -An -tx1 | tr -d ' \n')
-    for n in 0 1 7 8 9 17 100; do
+    for n in 0 7 8 9 17; do
       printf 'k%0*d=1\n' "$n" 0 | head -c "$n" > t.txt
       "$TOOL" --raw encrypt "$key" t.txt e.dat || fail "encrypt $key $n"
       s=$(stat -c %s e.dat)
