@@ -55,7 +55,9 @@ if command -v openssl > /dev/null && openssl enc -des-cbc -provider legacy -prov
      -K 0000000000000000 -iv 0000000000000000 -nopad -in /dev/null > /dev/null 2>&1; then
   for key in 7KWARBEL MOSPLUDE TRAVOKIN; do
     hex=$(printf %s "$key" | od -An -tx1 | tr -d ' \n')
-    for n in 0 7 8 9 17; do
+    lengths="0 7 8 9 17"
+    [ "$key" = TRAVOKIN ] && lengths="$(seq 0 17)"   # the unit tests run every key and length
+    for n in $lengths; do
       printf 'k%0*d=1\n' "$n" 0 | head -c "$n" > t.txt
       "$TOOL" --raw encrypt "$key" t.txt e.dat || fail "encrypt $key $n"
       s=$(stat -c %s e.dat)
@@ -65,7 +67,9 @@ if command -v openssl > /dev/null && openssl enc -des-cbc -provider legacy -prov
       head -c "$n" p.bin | cmp -s - t.txt || fail "openssl deciphered other text ($key, $n)"
       last=$(tail -c 1 p.bin | od -An -tu1 | tr -d ' ')
       [ "$last" -eq $(( n % 8 )) ] || fail "count byte $last for $n ($key)"
-      # ...and cfgtool reads what openssl enciphered.
+      # ...and cfgtool reads what openssl enciphered (every length goes
+      # through the unit tests; a few here).
+      case "$n" in 0|7|8|9|17) ;; *) continue ;; esac
       { cat t.txt; head -c $(( 7 - n % 8 )) /dev/zero; printf "\\$(printf %03o $(( n % 8 )))"; } > blk.bin
       openssl enc -e -des-cbc -provider legacy -provider default -K "$hex" -iv 0000000000000000 -nopad \
         -in blk.bin -out o.bin 2> /dev/null || fail "openssl could not encipher ($key, $n)"
