@@ -179,12 +179,6 @@ inline uint64_t LoadBigEndian64(const unsigned char* p) {
   return w;
 }
 
-inline void PutRgb(uint8_t* p, int r, int g, int b) {
-  p[0] = Clamp255(r);
-  p[1] = Clamp255(g);
-  p[2] = Clamp255(b);
-  p[3] = 0;
-}
 
 }  // namespace
 
@@ -240,7 +234,10 @@ TJPEG_Decoder::TJPEG_Decoder() {
   std::memset(m_cbB, 0, sizeof(m_cbB));
   std::memset(m_crG, 0, sizeof(m_crG));
   std::memset(m_cbG, 0, sizeof(m_cbG));
-  for (auto& t : m_huff) std::memset(t.look, 0xFF, sizeof(t.look));
+  for (auto& t : m_huff) {
+    std::memset(t.look, 0xFF, sizeof(t.look));
+    std::memset(t.fastAc, 0, sizeof(t.fastAc));
+  }
 }
 
 TJPEG_Decoder::~TJPEG_Decoder() { ReleaseAll(); }
@@ -285,6 +282,7 @@ void TJPEG_Decoder::Reset(TJPEG_Stream* stream) {
     std::memset(t.symbols, 0, sizeof(t.symbols));
     t.symbolCount = 0;
     std::memset(t.look, 0xFF, sizeof(t.look));
+    std::memset(t.fastAc, 0, sizeof(t.fastAc));
     t.tree = nullptr;
   }
   m_scanCount = 0;
@@ -562,6 +560,8 @@ void TJPEG_Decoder::BuildColourTables() {
     m_crG[i] = x * -23401;
     m_cbG[i] = x * -11277 + 32768;
   }
+  // Saturation to 0-255 for every sum a sample and a colour term can give.
+  for (int i = 0; i < kRangeSize; ++i) m_range[i] = Clamp255(i - kRangeOffset);
 }
 
 void TJPEG_Decoder::BuildHuffman(HuffTable& t) {
@@ -595,6 +595,18 @@ void TJPEG_Decoder::BuildHuffman(HuffTable& t) {
       if (*slot != -1) Fail(kJpegErrHuffmanCodes);
       *slot = static_cast<int16_t>(symbol);
     }
+  }
+  // Short AC codes whose value bits follow within the same 8 bits.
+  std::memset(t.fastAc, 0, sizeof(t.fastAc));
+  for (int i = 0; i < 256; ++i) {
+    int entry = t.look[i];
+    if (entry < 0) continue;
+    int len = entry >> 8, rs = entry & 255;
+    int run = rs >> 4, size = rs & 15;
+    if (size == 0 || len + size > 8) continue;
+    int v = (i >> (8 - len - size)) & ((1 << size) - 1);
+    if (v < kThreshold[size]) v += kOffset[size];
+    t.fastAc[i] = static_cast<int16_t>(v * 256 + (run << 4) + len + size);
   }
 }
 
@@ -709,27 +721,6 @@ int TJPEG_Decoder::DecodeLong(const HuffTable& t, int entry) {
   Fail(kJpegErrData);
 }
 
-inline int TJPEG_Decoder::DecodeSymbol(const HuffTable& t) {
-  if (m_bitCount < 16) FillBits();
-  int entry = t.look[m_bits >> 56];
-  if (entry >= 0) {
-    int len = entry >> 8;
-    m_bits <<= len;
-    m_bitCount -= len;
-    return entry & 255;
-  }
-  return DecodeLong(t, entry);
-}
-
-inline int TJPEG_Decoder::ReceiveExtend(int s) {
-  // 1 <= s <= 15
-  if (m_bitCount < s) FillBits();
-  int v = static_cast<int>(m_bits >> (64 - s));
-  m_bits <<= s;
-  m_bitCount -= s;
-  return v < kThreshold[s] ? v + kOffset[s] : v;
-}
-
 void TJPEG_Decoder::ProcessRestart() {
   m_bits = 0;
   m_bitCount = 0;
@@ -762,36 +753,92 @@ void TJPEG_Decoder::DecodeBlock(Component& c, int16_t* block, uint8_t* end) {
   const uint16_t* q = m_quant[c.quant];
   const HuffTable& dc = m_huff[c.dcTable];
   const HuffTable& ac = m_huff[c.acTable];
-  int previousEnd = *end;
+  const int previousEnd = *end;
 
-  int s = DecodeSymbol(dc);
+  // The bit buffer lives in locals while the block is decoded.
+  uint64_t bits = m_bits;
+  int count = m_bitCount;
+  auto refill = [&]() {
+    if (!m_marker && m_inEnd - m_inPos >= 8) {
+      uint64_t w = LoadBigEndian64(m_input + m_inPos);
+      if (!HasByteFF(w)) {
+        int bytes = (64 - count) >> 3;
+        if (bytes < 8) w &= ~(~0ull >> (bytes * 8));
+        bits |= w >> count;
+        count += bytes * 8;
+        m_inPos += bytes;
+        return;
+      }
+    }
+    m_bits = bits;
+    m_bitCount = count;
+    FillBits();
+    bits = m_bits;
+    count = m_bitCount;
+  };
+  auto symbol = [&](const HuffTable& t) -> int {
+    int entry = t.look[bits >> 56];
+    if (entry >= 0) {
+      int len = entry >> 8;
+      bits <<= len;
+      count -= len;
+      return entry & 255;
+    }
+    m_bits = bits;
+    m_bitCount = count;
+    int sym = DecodeLong(t, entry);
+    bits = m_bits;
+    count = m_bitCount;
+    return sym;
+  };
+  auto receive = [&](int s) -> int {
+    int v = static_cast<int>(bits >> (64 - s));
+    bits <<= s;
+    count -= s;
+    return v < kThreshold[s] ? v + kOffset[s] : v;
+  };
+
+  // 16 bits of code and 15 of value at most.
+  if (count < 32) refill();
+  int s = symbol(dc);
   if (s > 15) Fail(kJpegErrData);
-  int diff = s ? ReceiveExtend(s) : 0;
+  int diff = s ? receive(s) : 0;
   c.predictor = static_cast<int>(static_cast<uint32_t>(c.predictor) + static_cast<uint32_t>(diff));
   block[0] = Saturate16(static_cast<int64_t>(c.predictor) * q[0]);
 
   int k = 1;
   while (k < 64) {
-    if (m_bitCount < 32) FillBits();
-    int rs = DecodeSymbol(ac);
-    int r = rs >> 4;
-    s = rs & 15;
-    if (s) {
-      int target = k + r;
-      if (target > 63) Fail(kJpegErrData);
-      for (int j = k; j < target && j < previousEnd; ++j) block[kZigzag[j]] = 0;
-      int v = ReceiveExtend(s);
-      int z = kZigzag[target];
-      block[z] = Saturate16(static_cast<int64_t>(v) * q[z]);
-      k = target + 1;
-    } else if (r == 15) {
-      if (k + 15 > 63) Fail(kJpegErrData);
-      for (int j = k; j < k + 16 && j < previousEnd; ++j) block[kZigzag[j]] = 0;
-      k += 16;
+    if (count < 32) refill();
+    int fast = ac.fastAc[bits >> 56];
+    int r, v;
+    if (fast) {
+      int used = fast & 15;
+      bits <<= used;
+      count -= used;
+      r = (fast >> 4) & 15;
+      v = fast >> 8;
     } else {
-      break;
+      int rs = symbol(ac);
+      r = rs >> 4;
+      s = rs & 15;
+      if (!s) {
+        if (r != 15) break;  // end of block
+        if (k + 15 > 63) Fail(kJpegErrData);
+        for (int j = k; j < k + 16 && j < previousEnd; ++j) block[kZigzag[j]] = 0;
+        k += 16;
+        continue;
+      }
+      v = receive(s);
     }
+    int target = k + r;
+    if (target > 63) Fail(kJpegErrData);
+    for (int j = k; j < target && j < previousEnd; ++j) block[kZigzag[j]] = 0;
+    int z = kZigzag[target];
+    block[z] = Saturate16(static_cast<int64_t>(v) * q[z]);
+    k = target + 1;
   }
+  m_bits = bits;
+  m_bitCount = count;
   for (int j = k; j < previousEnd; ++j) block[kZigzag[j]] = 0;
   *end = static_cast<uint8_t>(k);
 }
@@ -824,45 +871,64 @@ void TJPEG_Decoder::DecodeMcuRow() {
 // ---- output ---------------------------------------------------------------------
 
 void TJPEG_Decoder::ConvertLines(int y) {
-  int w = m_width;
+  const int w = m_width;
   if (m_kind == 0) {
     std::memcpy(m_line[0], m_plane[0] + static_cast<size_t>(y) * m_planeStride[0], w);
     return;
   }
-  const uint8_t* cb;
-  const uint8_t* cr;
   const int* crR = m_crR;
   const int* cbB = m_cbB;
   const int* crG = m_crG;
   const int* cbG = m_cbG;
-  if (m_kind == 1 || m_kind == 2) {
-    const uint8_t* yp = m_plane[0] + static_cast<size_t>(y) * m_planeStride[0];
-    cb = m_plane[1] + static_cast<size_t>(y) * m_planeStride[1];
-    cr = m_plane[2] + static_cast<size_t>(y) * m_planeStride[2];
-    uint8_t* out = m_line[0];
-    int shift = m_kind == 2 ? 1 : 0;
-    for (int x = 0; x < w; ++x, out += 4) {
-      int u = cb[x >> shift], v = cr[x >> shift];
-      int r = crR[v], g = (crG[v] + cbG[u]) >> 16, b = cbB[u];
-      int lum = yp[x];
-      PutRgb(out, lum + r, lum + g, lum + b);
-    }
-    return;
-  }
-  // Kinds 3 and 4: two lines share a chroma line.
+  const uint8_t* range = m_range + kRangeOffset;
+  int chromaY = m_kind >= 3 ? y >> 1 : y;
   const uint8_t* y0 = m_plane[0] + static_cast<size_t>(y) * m_planeStride[0];
   const uint8_t* y1 = y0 + m_planeStride[0];
-  cb = m_plane[1] + static_cast<size_t>(y >> 1) * m_planeStride[1];
-  cr = m_plane[2] + static_cast<size_t>(y >> 1) * m_planeStride[2];
+  const uint8_t* cb = m_plane[1] + static_cast<size_t>(chromaY) * m_planeStride[1];
+  const uint8_t* cr = m_plane[2] + static_cast<size_t>(chromaY) * m_planeStride[2];
   uint8_t* o0 = m_line[0];
   uint8_t* o1 = m_line[1];
-  int shift = m_kind == 4 ? 1 : 0;
-  for (int x = 0; x < w; ++x, o0 += 4, o1 += 4) {
-    int u = cb[x >> shift], v = cr[x >> shift];
-    int r = crR[v], g = (crG[v] + cbG[u]) >> 16, b = cbB[u];
-    int l0 = y0[x], l1 = y1[x];
-    PutRgb(o0, l0 + r, l0 + g, l0 + b);
-    PutRgb(o1, l1 + r, l1 + g, l1 + b);
+  auto put = [range](uint8_t* p, int lum, int r, int g, int b) {
+    p[0] = range[lum + r];
+    p[1] = range[lum + g];
+    p[2] = range[lum + b];
+    p[3] = 0;
+  };
+  // The line buffers and sample rows are padded to whole MCUs, so pairs may
+  // run one pixel past an odd width.
+  switch (m_kind) {
+    case 1:
+      for (int x = 0; x < w; ++x) {
+        int u = cb[x], v = cr[x];
+        put(o0 + 4 * x, y0[x], crR[v], (crG[v] + cbG[u]) >> 16, cbB[u]);
+      }
+      break;
+    case 2:
+      for (int x = 0; x < w; x += 2) {
+        int u = cb[x >> 1], v = cr[x >> 1];
+        int r = crR[v], g = (crG[v] + cbG[u]) >> 16, b = cbB[u];
+        put(o0 + 4 * x, y0[x], r, g, b);
+        put(o0 + 4 * x + 4, y0[x + 1], r, g, b);
+      }
+      break;
+    case 3:
+      for (int x = 0; x < w; ++x) {
+        int u = cb[x], v = cr[x];
+        int r = crR[v], g = (crG[v] + cbG[u]) >> 16, b = cbB[u];
+        put(o0 + 4 * x, y0[x], r, g, b);
+        put(o1 + 4 * x, y1[x], r, g, b);
+      }
+      break;
+    default:
+      for (int x = 0; x < w; x += 2) {
+        int u = cb[x >> 1], v = cr[x >> 1];
+        int r = crR[v], g = (crG[v] + cbG[u]) >> 16, b = cbB[u];
+        put(o0 + 4 * x, y0[x], r, g, b);
+        put(o0 + 4 * x + 4, y0[x + 1], r, g, b);
+        put(o1 + 4 * x, y1[x], r, g, b);
+        put(o1 + 4 * x + 4, y1[x + 1], r, g, b);
+      }
+      break;
   }
 }
 

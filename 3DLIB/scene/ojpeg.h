@@ -141,6 +141,9 @@ class TJPEG_Decoder {
     // Long codes: one-bit branches, pairs of entries per node; an entry
     // >= 0 is a symbol, -1 nothing, <= -2 the next node as above.
     int16_t* tree = nullptr;
+    // AC tables: a code and its value together within the next 8 bits, as
+    // (value << 8) | (run << 4) | bits used; 0 when they do not fit.
+    int16_t fastAc[256];
   };
 
   struct Failure {
@@ -176,8 +179,6 @@ class TJPEG_Decoder {
   // entropy decoding
   void FillBits();
   int DecodeLong(const HuffTable& table, int entry);
-  int DecodeSymbol(const HuffTable& table);
-  int ReceiveExtend(int size);
   void ProcessRestart();
   void DecodeBlock(Component& c, int16_t* block, uint8_t* end);
   void DecodeMcuRow();
@@ -225,6 +226,9 @@ class TJPEG_Decoder {
   int m_linesBuffered = 0, m_linesLeft = 0;
 
   int m_crR[256], m_cbB[256], m_crG[256], m_cbG[256];
+  static constexpr int kRangeOffset = 384;
+  static constexpr int kRangeSize = 1024;
+  uint8_t m_range[kRangeSize];
 
   void* m_allocations[kMaxAllocations];
   int m_allocationCount = 0;
