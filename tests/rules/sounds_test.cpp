@@ -119,7 +119,13 @@ TEST(HeadlessVisuals, AnimationsEndAtNextUpdate) {
   gun->Create();
   gun->Throw(2, 0);
   EXPECT_EQ(gun->state, 2);
+  gun->Update(5.0);  // a hidden gun does not animate
+  EXPECT_EQ(gun->state, 2);
+  gun->SetVisible(true);
   gun->Update(5.0);
+  EXPECT_EQ(gun->state, GGunVisual::kThrowEnded);
+  gun->Throw(3, 0);
+  gun->Advance();  // the next bubble moves in at once
   EXPECT_EQ(gun->state, GGunVisual::kThrowEnded);
 }
 

@@ -5,7 +5,8 @@
 // Visual pace: kInstant ends every animation at the visual's next update;
 // kReal ends it after the durations the real visuals take (appear 700 ms,
 // rock 1800 ms, burst 300 ms, fall 400 ms, bounce 1500 ms, repaint one
-// update; gun throw 500 ms). Rest states (0, 9) never end.
+// update; gun throw 500 ms). Rest states (0, 9) never end. As the real gun,
+// the fake gun animates only while visible, and Advance ends a throw at once.
 //
 // Header only: every test program links the support library, and only the
 // rules tests link the rules.
@@ -123,7 +124,11 @@ class FakeGunVisual : public GGunVisual {
   void Create() override;
   void SetCurrent(int c, int b) override { Log("SetCurrent", c, b); }
   void SetNext(int c, int b) override { Log("SetNext", c, b); }
-  void StartReload(int c, int b) override { Log("StartReload", c, b); }
+  void StartReload(int c, int b) override {
+    Log("StartReload", c, b);
+    state = 4;
+    throwLeft_ = -1.0;
+  }
   void SetPendingCurrent(int c, int b) override { Log("SetPendingCurrent", c, b); }
   void SetPosition(const GPoint& p) override {
     position = p;
@@ -139,9 +144,15 @@ class FakeGunVisual : public GGunVisual {
   void HideCurrent() override {
     calls.push_back("HideCurrent");
     state = 1;
+    throwLeft_ = -1.0;
   }
   void BurstBubbles() override { calls.push_back("BurstBubbles"); }
-  void Advance() override { calls.push_back("Advance"); }
+  // Moves the next bubble in at once: the throw has ended.
+  void Advance() override {
+    calls.push_back("Advance");
+    state = kThrowEnded;
+    throwLeft_ = -1.0;
+  }
   void SetVisible(bool v) override {
     visible = v;
     calls.push_back(v ? "SetVisible 1" : "SetVisible 0");
@@ -333,7 +344,8 @@ inline void FakeGunVisual::Create() {
 }
 
 inline void FakeGunVisual::Update(double dt) {
-  if (throwLeft_ < 0.0) return;
+  // Like the real gun, a hidden gun does not animate.
+  if (!visible || throwLeft_ < 0.0) return;
   if (!factory || factory->pace == Pace::kInstant) {
     throwLeft_ = 0.0;
   } else {
