@@ -132,11 +132,13 @@ TEST(HeadlessVisuals, AnimationsEndAtNextUpdate) {
 TEST(FakeVisuals, RealPaceEndsAfterTheDurations) {
   RulesFakes f(rules_fakes::Pace::kReal);
   std::unique_ptr<GBubbleVisual> rock(f.factory.NewBubbleVisual(11));
-  rock->SetState(GBubbleVisual::kAppear);
+  rock->SetState(GBubbleVisual::kAppearNew);
   rock->Update(1799.0);
-  EXPECT_EQ(rock->m_state, GBubbleVisual::kAppear);
+  EXPECT_EQ(rock->m_state, GBubbleVisual::kAppearNew);
   rock->Update(1.0);
   EXPECT_EQ(rock->m_state, GBubbleVisual::kEnded);
+  rock->SetState(GBubbleVisual::kBurst);  // a rock falls away instead
+  EXPECT_EQ(rock->m_state, GBubbleVisual::kFall);
   std::unique_ptr<GBubbleVisual> b(f.factory.NewBubbleVisual(0));
   b->SetState(GBubbleVisual::kFall);
   b->Update(399.0);

@@ -3,8 +3,9 @@
 // life of a test and resets the rules' process-wide values.
 //
 // Visual pace: kInstant ends every animation at the visual's next update;
-// kReal ends it after the durations the real visuals take (appear 700 ms,
-// rock 1800 ms, burst 300 ms, fall 400 ms, bounce 1500 ms, repaint one
+// kReal ends it after the durations the real visuals take (appear 700 ms, a
+// new rock 1800 ms, burst 300 ms (without the particles' after-life), fall
+// 400 ms, bounce 1500 ms (the real one draws 500..2500), repaint one
 // update; gun throw 500 ms). Rest states (0, 9) never end. As the real gun,
 // the fake gun animates only while visible, and Advance ends a throw at once.
 //
@@ -31,8 +32,8 @@ enum class Pace { kInstant, kReal };
 // Milliseconds a real visual takes to end a visual state; -1 never ends.
 inline double RealDuration(int visualState, int kind) {
   switch (visualState) {
-    case GBubbleVisual::kAppearNew:
-    case GBubbleVisual::kAppear: return kind == 11 ? 1800.0 : 700.0;
+    case GBubbleVisual::kAppearNew: return kind == 11 ? 1800.0 : 700.0;
+    case GBubbleVisual::kAppear: return 700.0;
     case GBubbleVisual::kBurst: return 300.0;
     case GBubbleVisual::kFall: return 400.0;
     case GBubbleVisual::kBounce: return 1500.0;
@@ -62,6 +63,7 @@ class FakeBubbleVisual : public GBubbleVisual {
     colours.push_back(c);
   }
   void SetState(int state) override {
+    if (visualClass == 11 && state == kBurst) state = kFall;  // a rock never bursts: it falls away
     m_state = state;
     states.push_back(state);
     remaining_ = RealDuration(state, visualClass);
