@@ -1,6 +1,7 @@
 #include "scene/otexture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <typeinfo>
