@@ -8,6 +8,10 @@
 
 #include "platform/oplatform.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Zigzag position -> natural (row-major) position. Sixteen spare entries let
@@ -155,6 +159,113 @@ void InverseDct(const int16_t* in, uint8_t* out, int stride) {
     out[6] = Descale2(t.o6);
     out[7] = Descale2(t.o7);
   }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define FRL_JPEG_VECTOR_IDCT 1
+#define FRL_AVX2 __attribute__((target("avx2")))
+
+// The same transform eight lanes at a time (lane arithmetic wraps like the
+// unsigned scalar form, so the results are identical).
+#define mul(a, k) _mm256_mullo_epi32((a), _mm256_set1_epi32(k))
+#define add(a, b) _mm256_add_epi32((a), (b))
+#define sub(a, b) _mm256_sub_epi32((a), (b))
+FRL_AVX2 inline void Idct1DAvx2(__m256i* v) {
+  __m256i z1 = mul(add(v[2], v[6]), kFix0_541196100);
+  __m256i t2 = add(z1, mul(v[6], -kFix1_847759065));
+  __m256i t3 = add(z1, mul(v[2], kFix0_765366865));
+  __m256i t0 = _mm256_slli_epi32(add(v[0], v[4]), kConstBits);
+  __m256i t1 = _mm256_slli_epi32(sub(v[0], v[4]), kConstBits);
+  __m256i t10 = add(t0, t3), t13 = sub(t0, t3), t11 = add(t1, t2), t12 = sub(t1, t2);
+  __m256i a0 = v[7], a1 = v[5], a2 = v[3], a3 = v[1];
+  __m256i y1 = add(a0, a3), y2 = add(a1, a2), y3 = add(a0, a2), y4 = add(a1, a3);
+  __m256i y5 = mul(add(y3, y4), kFix1_175875602);
+  a0 = mul(a0, kFix0_298631336);
+  a1 = mul(a1, kFix2_053119869);
+  a2 = mul(a2, kFix3_072711026);
+  a3 = mul(a3, kFix1_501321110);
+  y1 = mul(y1, -kFix0_899976223);
+  y2 = mul(y2, -kFix2_562915447);
+  y3 = add(mul(y3, -kFix1_961570560), y5);
+  y4 = add(mul(y4, -kFix0_390180644), y5);
+  a0 = add(a0, add(y1, y3));
+  a1 = add(a1, add(y2, y4));
+  a2 = add(a2, add(y2, y3));
+  a3 = add(a3, add(y1, y4));
+  v[0] = add(t10, a3);
+  v[7] = sub(t10, a3);
+  v[1] = add(t11, a2);
+  v[6] = sub(t11, a2);
+  v[2] = add(t12, a1);
+  v[5] = sub(t12, a1);
+  v[3] = add(t13, a0);
+  v[4] = sub(t13, a0);
+}
+#undef mul
+#undef add
+#undef sub
+
+FRL_AVX2 inline void Transpose8x8(__m256i* v) {
+  __m256i t0 = _mm256_unpacklo_epi32(v[0], v[1]), t1 = _mm256_unpackhi_epi32(v[0], v[1]);
+  __m256i t2 = _mm256_unpacklo_epi32(v[2], v[3]), t3 = _mm256_unpackhi_epi32(v[2], v[3]);
+  __m256i t4 = _mm256_unpacklo_epi32(v[4], v[5]), t5 = _mm256_unpackhi_epi32(v[4], v[5]);
+  __m256i t6 = _mm256_unpacklo_epi32(v[6], v[7]), t7 = _mm256_unpackhi_epi32(v[6], v[7]);
+  __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+  __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+  __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+  __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+  v[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
+  v[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+  v[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
+  v[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+  v[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
+  v[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+  v[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
+  v[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+FRL_AVX2 void InverseDctAvx2(const int16_t* in, uint8_t* out, int stride) {
+  __m256i v[8];
+  for (int r = 0; r < 8; ++r)
+    v[r] = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * r)));
+  // Pass 1: lanes are columns.
+  Idct1DAvx2(v);
+  const __m256i round1 = _mm256_set1_epi32(1 << (kConstBits - kPass1Bits - 1));
+  for (int r = 0; r < 8; ++r) v[r] = _mm256_srai_epi32(_mm256_add_epi32(v[r], round1), kConstBits - kPass1Bits);
+  // Pass 2: lanes are rows.
+  Transpose8x8(v);
+  Idct1DAvx2(v);
+  constexpr int shift = kConstBits + kPass1Bits + 3;
+  const __m256i round2 = _mm256_set1_epi32(1 << (shift - 1));
+  const __m256i centre = _mm256_set1_epi32(128);
+  for (int r = 0; r < 8; ++r)
+    v[r] = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(v[r], round2), shift), centre);
+  Transpose8x8(v);
+  // Saturating packs clamp to 0-255; then put the rows back in order.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  for (int r = 0; r < 8; r += 4) {
+    __m256i a = _mm256_packs_epi32(v[r], v[r + 1]);
+    __m256i b = _mm256_packs_epi32(v[r + 2], v[r + 3]);
+    __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order);
+    __m128i lo = _mm256_castsi256_si128(bytes);
+    __m128i hi = _mm256_extracti128_si256(bytes, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), lo);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + stride), _mm_srli_si128(lo, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * stride), hi);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * stride), _mm_srli_si128(hi, 8));
+    out += 4 * stride;
+  }
+}
+#endif
+
+using InverseDctFunction = void (*)(const int16_t*, uint8_t*, int);
+
+InverseDctFunction ChooseInverseDct() {
+#ifdef FRL_JPEG_VECTOR_IDCT
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return InverseDctAvx2;
+#endif
+  return InverseDct;
 }
 
 // A block with only its DC term: every sample is the same.
@@ -862,7 +973,7 @@ void TJPEG_Decoder::DecodeMcuRow() {
           DecodeBlock(c, block, &m_blockEnd[b]);
           uint8_t* out = m_plane[ci] + static_cast<size_t>(by) * 8 * stride + (m * h + bx) * 8;
           if (m_blockEnd[b] <= 1) InverseDctDcOnly(block, out, stride);
-          else InverseDct(block, out, stride);
+          else m_inverseDct(block, out, stride);
         }
     }
   }
@@ -962,6 +1073,7 @@ int TJPEG_Decoder::Begin(TJPEG_Stream* stream) {
     Unbind();
     return -1;
   }
+  m_inverseDct = ChooseInverseDct();
   m_linesLeft = m_height;
   m_linesBuffered = 0;
   m_ready = true;
@@ -1062,4 +1174,15 @@ bool DecodeJpegFile(const char* path, OJpegImage* image, int* error) {
     return false;
   }
   return DecodeJpeg(&stream, image, error);
+}
+
+bool JpegInverseDctForTest(const int16_t* coefficients, uint8_t* out, int stride, bool vector) {
+  if (!vector) {
+    InverseDct(coefficients, out, stride);
+    return true;
+  }
+  InverseDctFunction f = ChooseInverseDct();
+  if (f == InverseDct) return false;
+  f(coefficients, out, stride);
+  return true;
 }

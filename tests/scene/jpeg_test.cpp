@@ -727,3 +727,35 @@ TEST(JpegDecoder, FlippedBytesAreHandled) {
     }
   }
 }
+
+TEST(JpegDecoder, VectorAndPlainInverseDctAgree) {
+  ORandomGenerator random(77u);
+  int16_t block[64];
+  uint8_t plain[8 * 10], vector[8 * 10];
+  for (int round = 0; round < 20000; ++round) {
+    // Sparse blocks with coefficients in the range real pictures give, and
+    // now and then full blocks of extreme values (only a defined result is
+    // asked of those).
+    bool extreme = round % 50 == 0;
+    int terms = round % 3 == 0 ? 64 : 1 + random.Next() % 12;
+    std::memset(block, 0, sizeof(block));
+    for (int i = 0; i < terms; ++i) {
+      int at = round % 3 == 0 ? i : random.Next() % 64;
+      int v = extreme ? (random.Next() % 2 ? 32767 : -32768) : random.Next() % 4097 - 2048;
+      block[at] = static_cast<int16_t>(v);
+    }
+    std::memset(plain, 0xAB, sizeof(plain));
+    std::memset(vector, 0xAB, sizeof(vector));
+    JpegInverseDctForTest(block, plain, 10, false);
+    if (!JpegInverseDctForTest(block, vector, 10, true)) {
+      GTEST_SKIP() << "no vector unit";
+    }
+    for (int r = 0; r < 8; ++r) {
+      ASSERT_EQ(0xAB, vector[r * 10 + 8]);  // nothing past the 8 samples of a row
+      ASSERT_EQ(0xAB, vector[r * 10 + 9]);
+      if (!extreme) {
+        ASSERT_EQ(0, std::memcmp(plain + r * 10, vector + r * 10, 8)) << round;
+      }
+    }
+  }
+}
