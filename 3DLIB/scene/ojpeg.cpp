@@ -43,8 +43,10 @@ constexpr int kTreeNodes = 8 * 255 + 1;
 
 inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-inline int16_t Saturate16(int64_t v) {
-  return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+// A dequantised coefficient. Real pictures stay well inside 16 bits; for
+// garbage the product simply wraps (no overflow in any arithmetic).
+inline int16_t Dequantise(int value, uint16_t quant) {
+  return static_cast<int16_t>(static_cast<uint32_t>(value) * quant);
 }
 
 // ---- inverse DCT -----------------------------------------------------------
@@ -915,7 +917,7 @@ void TJPEG_Decoder::DecodeBlock(Component& c, int16_t* block, uint8_t* end) {
   if (s > 15) Fail(kJpegErrData);
   int diff = s ? receive(s) : 0;
   c.predictor = static_cast<int>(static_cast<uint32_t>(c.predictor) + static_cast<uint32_t>(diff));
-  block[0] = Saturate16(static_cast<int64_t>(c.predictor) * q[0]);
+  block[0] = Dequantise(c.predictor, q[0]);
 
   int k = 1;
   while (k < 64) {
@@ -945,7 +947,7 @@ void TJPEG_Decoder::DecodeBlock(Component& c, int16_t* block, uint8_t* end) {
     if (target > 63) Fail(kJpegErrData);
     for (int j = k; j < target && j < previousEnd; ++j) block[kZigzag[j]] = 0;
     int z = kZigzag[target];
-    block[z] = Saturate16(static_cast<int64_t>(v) * q[z]);
+    block[z] = Dequantise(v, q[z]);
     k = target + 1;
   }
   m_bits = bits;
