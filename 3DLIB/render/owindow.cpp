@@ -1,0 +1,257 @@
+#include "render/owindow.h"
+
+#include "platform/oplatform.h"
+#include "platform/sdl/osdlwindow.h"
+#include "render/orenderlog.h"
+
+namespace {
+const OInterfaceCalls* gInterfaceCalls = nullptr;
+}
+
+void SetInterfaceCalls(const OInterfaceCalls* calls) { gInterfaceCalls = calls; }
+
+platform::GLRequest OWindow::glRequest;
+
+OWindow::OWindow(OWindow* p, int px, int py, int w, int h) : timer(true) {
+  idleWait = false;
+  mouseX = mouseY = 0;
+  interface_ = nullptr;
+  style = 0;
+  if (p) {
+    idleWait = p->idleWait;
+    hwnd = p->hwnd;
+    native = p->native;
+    paintDC = p->paintDC;
+    frameInterval = p->frameInterval;
+    flags = p->flags;
+    parent = p;
+    width = w > 0 ? w : p->width;
+    height = h > 0 ? h : p->height;
+    x = px;
+    y = py;
+  } else {
+    frameInterval = 1.0;
+    notPainting = true;
+    parent = nullptr;
+  }
+}
+
+OWindow::~OWindow() = default;
+
+void OWindow::Show() {
+  if (parent) return;
+  platform::ShowNativeWindow(native);
+}
+
+bool OWindow::OnCreate() { return false; }
+void OWindow::OnClose() {}
+void OWindow::OnFrame(double) {}
+void OWindow::Reserved() {}
+void OWindow::OnPaint(int) {}
+void OWindow::OnMouseMove(int, int) {}
+void OWindow::OnLMouseDown(int, int) {}
+void OWindow::OnRMouseDown(int, int) {}
+void OWindow::OnLMouseUp(int, int) {}
+void OWindow::OnRMouseUp(int, int) {}
+void OWindow::OnMouseWheel(int, int, int) {}
+void OWindow::OnLDblClk(int, int) {}
+void OWindow::OnRDblClk(int, int) {}
+void OWindow::OnKeyDown(int, int) {}
+void OWindow::OnKeyUp(int, int) {}
+void OWindow::OnChar(int, int) {}
+void OWindow::OnResize() {}
+void OWindow::OnActivate() {}
+void OWindow::OnDeactivate() {}
+
+bool OWindow::SetPosition(int px, int py, int w, int h) {
+  if (!native || w <= 0 || h <= 0) return false;
+  x = px;
+  y = py;
+  return platform::SetClientRect(native, px, py, w, h);
+}
+
+void OWindow::Minimize(bool restore) {
+  if (restore)
+    platform::RestoreNativeWindow(native);
+  else
+    platform::MinimizeNativeWindow(native);
+}
+
+bool OWindow::Create(const char* t, const char* className, int w, int h, int show) {
+  (void)className;
+  Close(0, false);
+  showCommand = show;
+  style = 0x06CA0000u;
+  if (flags & 2) style &= ~0x00C80000u;
+  if (flags & 4) style &= ~0x00040000u;
+  platform::WindowDesc desc;
+  desc.title = t ? t : "";
+  desc.clientWidth = w;
+  desc.clientHeight = h;
+  desc.caption = (style & 0x00C00000u) != 0;
+  desc.sizable = (style & 0x00040000u) != 0;
+  desc.gl = glRequest;
+  int attempt = 0;
+  if (!native) native = platform::CreateNativeWindow(desc, &attempt);
+  if (!native) {
+    platform::ShowMessageBox("Can't create window", "Error");
+    render_log::Error("Can't create window");
+    return false;
+  }
+  hwnd = true;
+  title = desc.title;
+  platform::GetClientSize(native, &width, &height);
+  platform::SetSizeListener(native, [this](int cw, int ch) { SizeChanged(cw, ch); });
+  render_log::Write("OnCreate ");
+  if (OnCreate()) {
+    render_log::Write("Ok");
+    render_log::CloseFile();
+    return true;
+  }
+  OnClose();
+  return false;
+}
+
+void OWindow::DestroyNativeWindow() {
+  hwnd = false;
+  if (native) {
+    platform::SetSizeListener(native, nullptr);
+    platform::DestroyNativeWindow(native);
+    native = nullptr;
+  }
+}
+
+double OWindow::Now() { return timer.Now(); }
+
+void OWindow::SetFrameInterval(double ms, bool wait) {
+  frameInterval = ms;
+  idleWait = wait;
+}
+
+void OWindow::Close(int, bool) { hwnd = false; }
+
+void OWindow::SetInterface(OInterface* iface) {
+  if (interface_ && gInterfaceCalls) gInterfaceCalls->releaseAll(interface_);
+  interface_ = iface;
+  if (interface_ && gInterfaceCalls) gInterfaceCalls->setSize(interface_, width, height);
+}
+
+int OWindow::Run() { return Run(platform::SystemEvents()); }
+
+int OWindow::Run(platform::EventSource& source) {
+  quitTaken_ = false;
+  quitCode_ = 0;
+  lastFrameTime = Now();
+  for (;;) {
+    platform::Event ev;
+    if (source.Poll(&ev)) {
+      HandleEvent(ev);
+    } else {
+      double now = Now();
+      double elapsed = now - lastFrameTime;
+      if (idleWait && elapsed > 8.0) {
+        source.WaitForInput(static_cast<int>(elapsed) - 4);
+        now = Now();
+        elapsed = now - lastFrameTime;
+      }
+      if (elapsed >= frameInterval) {
+        lastFrameTime = now;
+        if (interface_ && gInterfaceCalls) gInterfaceCalls->update(interface_, static_cast<float>(elapsed));
+        OnFrame(elapsed);
+      }
+    }
+    if (!hwnd || quitTaken_) break;
+  }
+  render_log::Write("OnClose");
+  OnClose();
+  hwnd = false;
+  render_log::Write("Close3D");
+  return quitCode_;
+}
+
+void OWindow::SizeChanged(int w, int h) {
+  if (w == width && h == height) return;
+  width = w;
+  height = h;
+  OnResize();
+  if (interface_ && gInterfaceCalls) gInterfaceCalls->setSize(interface_, width, height);
+}
+
+void OWindow::HandleEvent(const platform::Event& ev) {
+  using platform::EventKind;
+  bool handled = true;
+  // The window's own handler runs first; the interface is read afterwards,
+  // since a handler may attach another one.
+  auto iface = [this]() { return gInterfaceCalls ? interface_ : nullptr; };
+  switch (ev.kind) {
+    case EventKind::MouseMove:
+      mouseX = ev.x;
+      mouseY = ev.y;
+      OnMouseMove(ev.x, ev.y);
+      if (OInterface* i = iface())
+        gInterfaceCalls->mouseMove(i, ev.x, gInterfaceCalls->toInterfaceY(i, ev.y), &handled);
+      break;
+    case EventKind::ButtonDown:
+      if (ev.button == 1) {
+        OnLMouseDown(ev.x, ev.y);
+        if (OInterface* i = iface()) gInterfaceCalls->down(i, 1, &handled);
+        platform::SetMouseCapture(true);
+      } else if (ev.button == 2) {
+        OnRMouseDown(ev.x, ev.y);
+        if (OInterface* i = iface()) gInterfaceCalls->down(i, 2, &handled);
+      }
+      break;
+    case EventKind::ButtonUp:
+      if (ev.button == 1) {
+        OnLMouseUp(ev.x, ev.y);
+        if (OInterface* i = iface()) gInterfaceCalls->up(i, 1, &handled);
+        platform::SetMouseCapture(false);
+      } else if (ev.button == 2) {
+        OnRMouseUp(ev.x, ev.y);
+        if (OInterface* i = iface()) gInterfaceCalls->up(i, 2, &handled);
+      }
+      break;
+    case EventKind::Wheel:
+      OnMouseWheel(ev.x, ev.y, ev.wheelNotches);
+      break;
+    case EventKind::KeyDown:
+      OnKeyDown(ev.vk, ev.modifiers);
+      if (OInterface* i = iface()) gInterfaceCalls->down(i, ev.vk, &handled);
+      break;
+    case EventKind::KeyUp:
+      OnKeyUp(ev.vk, ev.modifiers);
+      if (OInterface* i = iface()) gInterfaceCalls->up(i, ev.vk, &handled);
+      break;
+    case EventKind::Char:
+      OnChar(static_cast<signed char>(ev.ch), ev.modifiers);
+      if (OInterface* i = iface()) gInterfaceCalls->character(i, ev.ch, &handled);
+      break;
+    case EventKind::Exposed:
+      notPainting = false;
+      OnPaint(0);
+      notPainting = true;
+      break;
+    case EventKind::Shown:
+      OnPaint(0);
+      break;
+    case EventKind::Resized: {
+      int w = ev.x, h = ev.y;
+      if (native) platform::GetClientSize(native, &w, &h);
+      SizeChanged(w, h);
+      break;
+    }
+    case EventKind::FocusGained:
+      OnActivate();
+      break;
+    case EventKind::FocusLost:
+      OnDeactivate();
+      if (OInterface* i = iface()) gInterfaceCalls->releaseAll(i);
+      platform::SetMouseCapture(false);
+      break;
+    case EventKind::Quit:
+      platform::SetMouseCapture(false);
+      quitTaken_ = true;
+      quitCode_ = 0;
+      break;
+  }
+}

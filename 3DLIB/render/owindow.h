@@ -1,0 +1,115 @@
+// The game's one top-level window: turns platform events into virtual
+// handlers, forwards input to the attached control tree and runs the main
+// loop with its frame timing.
+#pragma once
+
+#include <string>
+
+#include "platform/sdl/osdlevents.h"
+#include "platform/sdl/osdlwindow.h"
+#include "render/otimer.h"
+
+namespace platform {
+class Window;
+}
+
+class OInterface;
+
+// How the window reaches an attached control tree. The control library
+// installs its table; until then the window forwards nothing.
+struct OInterfaceCalls {
+  void (*update)(OInterface*, float elapsedMs);
+  void (*mouseMove)(OInterface*, int x, int y, bool* handled);
+  void (*down)(OInterface*, int key, bool* handled);
+  void (*up)(OInterface*, int key, bool* handled);
+  void (*character)(OInterface*, int ch, bool* handled);
+  void (*setSize)(OInterface*, int width, int height);
+  void (*releaseAll)(OInterface*);
+  // Window y (down from the top) -> the interface's y.
+  int (*toInterfaceY)(OInterface*, int y);
+};
+void SetInterfaceCalls(const OInterfaceCalls* calls);
+
+class OWindow {
+ public:
+  OWindow(OWindow* parent, int x, int y, int w, int h);
+  virtual ~OWindow();
+  OWindow(const OWindow&) = delete;
+  OWindow& operator=(const OWindow&) = delete;
+
+  virtual void Show();
+  virtual bool OnCreate();
+  virtual void OnClose();
+  virtual void OnFrame(double elapsedMs);
+  virtual void Reserved();
+  virtual void OnPaint(int);
+  virtual void OnMouseMove(int x, int y);
+  virtual void OnLMouseDown(int x, int y);
+  virtual void OnRMouseDown(int x, int y);
+  virtual void OnLMouseUp(int x, int y);
+  virtual void OnRMouseUp(int x, int y);
+  virtual void OnMouseWheel(int x, int y, int notches);
+  virtual void OnLDblClk(int x, int y);
+  virtual void OnRDblClk(int x, int y);
+  virtual void OnKeyDown(int vk, int modifiers);
+  virtual void OnKeyUp(int vk, int modifiers);
+  // ch is the code-page byte as a signed char; use it as unsigned char.
+  virtual void OnChar(int ch, int modifiers);
+  virtual void OnResize();
+  virtual void OnActivate();
+  virtual void OnDeactivate();
+  virtual bool SetPosition(int x, int y, int w, int h);
+  virtual void Minimize(bool restore);
+  virtual void HandleEvent(const platform::Event& event);
+
+  // Makes the (hidden) native window and calls OnCreate.
+  bool Create(const char* title, const char* className, int w, int h, int showCommand);
+  // The main loop on the system's events.
+  int Run();
+  // The main loop on any event source (tests drive it with their own).
+  int Run(platform::EventSource& source);
+  double Now();
+  void SetFrameInterval(double ms, bool idleWait);
+  // Ends the main loop at its next check; the window and its context stay.
+  void Close(int ignored, bool sync);
+  void SetInterface(OInterface* iface);
+  OInterface* GetInterface() const { return interface_; }
+
+  // The native window lives until this is called (by the program's entry
+  // after Run, never from a destructor that runs after main).
+  void DestroyNativeWindow();
+  platform::Window* NativeWindow() const { return native; }
+  bool IsOpen() const { return hwnd; }
+  // Takes a new client size: OnResize and the interface's SetSize when it
+  // changed.
+  void SizeChanged(int w, int h);
+
+  int width = 0, height = 0;
+  int x = 0, y = 0;
+  unsigned flags = 0;
+  OWindow* parent = nullptr;
+  // Open while the main loop should run; Close clears it.
+  bool hwnd = false;
+  platform::Window* native = nullptr;
+  OTimer timer;
+  void* paintDC = nullptr;
+  int showCommand = 0;
+  bool notPainting = true;
+  std::string title;
+  double frameInterval = 1.0;
+  double lastFrameTime = 0.0;
+  unsigned style = 0;
+  bool idleWait = false;
+  int mouseX = 0, mouseY = 0;
+
+  // The frame-buffer wishes every window is made with (X11 fixes the
+  // visual when the window is made). 16 colour, 16 depth, double buffered.
+  static platform::GLRequest glRequest;
+
+ protected:
+  OInterface* interface_ = nullptr;
+
+ private:
+  bool quitTaken_ = false;
+  int quitCode_ = 0;
+};

@@ -1,0 +1,202 @@
+#include "support/fake_renderer.h"
+
+#include <cstring>
+
+FakeRenderer::FakeRenderer(bool makeCurrent) {
+  if (makeCurrent) gRenderer = this;
+}
+
+FakeRenderer::~FakeRenderer() {
+  for (RenderStateStack*& slot : contexts) {
+    delete slot;
+    slot = nullptr;
+  }
+}
+
+RenderStateStack* FakeRenderer::AddTarget(int id) {
+  delete contexts[id];
+  contexts[id] = new RenderStateStack();
+  return contexts[id];
+}
+
+void FakeRenderer::Clear() {
+  calls.clear();
+  cameras.clear();
+  lights.clear();
+  fogs.clear();
+  blends.clear();
+  colorTests.clear();
+  alphaTests.clear();
+  depthTests.clear();
+  stencilTests.clear();
+  scissorTests.clear();
+  materialFlags.clear();
+  textureUnits.clear();
+}
+
+std::vector<std::string> FakeRenderer::Ops() const {
+  std::vector<std::string> ops;
+  for (const FakeRendererCall& c : calls) ops.push_back(c.op);
+  return ops;
+}
+
+int FakeRenderer::Count(const std::string& op) const {
+  int n = 0;
+  for (const FakeRendererCall& c : calls)
+    if (c.op == op) ++n;
+  return n;
+}
+
+void FakeRenderer::Record(const char* op, const void* state, bool enabled, int arg) {
+  calls.push_back(FakeRendererCall{op, state, enabled, arg});
+}
+
+void FakeRenderer::PushState(bool push) {
+  Record("PushState", nullptr, false, push ? 1 : 0);
+  if (Stack()) {
+    if (push)
+      Stack()->PushAll();
+    else
+      Stack()->PopAll();
+  }
+}
+
+void FakeRenderer::ReapplyStates() {
+  Record("ReapplyStates", nullptr, false);
+  if (Stack()) Stack()->ReapplyAll();
+}
+
+void FakeRenderer::SetCamera(OCamera* camera) {
+  Record("SetCamera", camera, camera && camera->enabled);
+  if (!camera) return;
+  cameras.push_back(*camera);
+  if (Stack()) Stack()->camera.Set(*camera);
+}
+
+void FakeRenderer::SetFog(OFog* fog) {
+  Record("SetFog", fog, fog && fog->enabled);
+  if (!fog) return;
+  fogs.push_back(*fog);
+  if (Stack()) Stack()->fog.Set(*fog);
+}
+
+void FakeRenderer::SetLight(OLight* light) {
+  Record("SetLight", light, light && light->enabled);
+  if (!light) return;
+  lights.push_back(*light);
+  if (Stack()) Stack()->LightStack(light->index).Set(*light);
+}
+
+void FakeRenderer::SetMaterial(OMaterial* material) {
+  Record("SetMaterial", material, false);
+  materialFlags.push_back(-1);
+}
+
+void FakeRenderer::SetBlend(OBlend* blend) {
+  Record("SetBlend", blend, blend && blend->enabled);
+  if (!blend) return;
+  blends.push_back(*blend);
+  if (Stack()) Stack()->blend.Set(*blend);
+}
+
+void FakeRenderer::SelectTextureUnit(int unit) { Record("SelectTextureUnit", nullptr, false, unit); }
+
+void FakeRenderer::SetTexture(OTexture* texture) {
+  Record("SetTexture", texture, false);
+  textureUnits.push_back(-1);
+}
+
+void FakeRenderer::DeleteTexture(OTexObject* image) { Record("DeleteTexture", image, false); }
+void FakeRenderer::SetColorTest(OColorTest* test) {
+  Record("SetColorTest", test, test && test->enabled);
+  if (!test) return;
+  colorTests.push_back(*test);
+  if (Stack()) Stack()->colorTest.Set(*test);
+}
+void FakeRenderer::SetAlphaTest(OAlphaTest* test) {
+  Record("SetAlphaTest", test, test && test->enabled);
+  if (!test) return;
+  alphaTests.push_back(*test);
+  if (Stack()) Stack()->alphaTest.Set(*test);
+}
+void FakeRenderer::SetDepthTest(ODepthTest* test) {
+  Record("SetDepthTest", test, test && test->enabled);
+  if (!test) return;
+  depthTests.push_back(*test);
+  if (Stack()) Stack()->depthTest.Set(*test);
+}
+void FakeRenderer::SetStencilTest(OStencilTest* test) {
+  Record("SetStencilTest", test, test && test->enabled);
+  if (!test) return;
+  stencilTests.push_back(*test);
+  if (Stack()) Stack()->stencilTest.Set(*test);
+}
+void FakeRenderer::SetScissorTest(OScissorTest* test) {
+  Record("SetScissorTest", test, test && test->enabled);
+  if (!test) return;
+  scissorTests.push_back(*test);
+  if (Stack()) Stack()->scissorTest.Set(*test);
+}
+
+void FakeRenderer::LoadMatrix(const float* m, int matrix) { Record("LoadMatrix", m, false, matrix); }
+void FakeRenderer::MultMatrix(const float* m, int matrix) { Record("MultMatrix", m, false, matrix); }
+
+OCamera* FakeRenderer::GetCamera() { return Stack() ? Stack()->camera.Top() : nullptr; }
+OLight* FakeRenderer::GetLight(int i) { return Stack() ? Stack()->lights[i & 7].Top() : nullptr; }
+OTexture* FakeRenderer::GetTexture(int) { return nullptr; }
+ODepthTest* FakeRenderer::GetDepthTest() { return Stack() ? Stack()->depthTest.Top() : nullptr; }
+OScissorTest* FakeRenderer::GetScissorTest() {
+  return Stack() ? Stack()->scissorTest.Top() : nullptr;
+}
+
+void FakeRenderer::GetMatrix(float* out, int matrix) {
+  Record("GetMatrix", out, false, matrix);
+  if (out && matrix >= 0 && matrix < 6) std::memcpy(out, matrices[matrix].m, sizeof(float) * 16);
+}
+
+bool FakeRenderer::CopyFrameToTexture(int buffer, OTexture* texture, bool) {
+  Record("CopyFrameToTexture", texture, false, buffer);
+  return true;
+}
+
+bool FakeRenderer::SetRenderTarget(int id, bool) {
+  Record("SetRenderTarget", nullptr, false, id);
+  if (id < 0 || id >= kMaxRenderTargets) return false;
+  current = id;
+  gRenderer = this;
+  return true;
+}
+
+bool FakeRenderer::Create(platform::Window*, const OVideoBuffer*) {
+  Record("Create", nullptr, false);
+  return true;
+}
+
+bool FakeRenderer::Close() {
+  Record("Close", nullptr, false);
+  return true;
+}
+
+int FakeRenderer::CreatePBuffer(const OVideoBuffer*, OTexture* texture, bool) {
+  Record("CreatePBuffer", texture, false);
+  return 0;
+}
+
+bool FakeRenderer::DeletePBuffer(int id) {
+  Record("DeletePBuffer", nullptr, false, id);
+  return true;
+}
+
+bool FakeRenderer::BindPBufferAsTexture(int id, OTexture* texture) {
+  Record("BindPBufferAsTexture", texture, false, id);
+  return true;
+}
+
+void FakeRenderer::Present(bool vsync) { Record("Present", nullptr, false, vsync ? 1 : 0); }
+
+int FakeRenderer::GetMaxLights() { return 8; }
+int FakeRenderer::GetMaxTextureUnits() { return maxTextureUnits; }
+int FakeRenderer::GetMaxTextureSize() { return 2048; }
+int FakeRenderer::GetMaxElementsVertices() { return 102400; }
+int FakeRenderer::GetMaxElementsIndices() { return 102400; }
+int FakeRenderer::Probe() { return 1; }
