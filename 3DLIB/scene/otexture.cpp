@@ -10,6 +10,7 @@
 #include "render/orenderer.h"
 #include "scene/obitmap.h"
 #include "scene/oclip.h"
+#include "scene/ojpeg.h"
 
 int TexFormatBytesPerPixel(int format) {
   switch (format) {
@@ -134,9 +135,62 @@ OTexture* CreateTextureFromBitmap(OBitmap* bitmap, int dimensions, bool swapRedB
   return new OTexture(bitmap, dimensions, OTexture::kDefaultFlags);
 }
 
-// JPEG files need the decoder, which is not part of the library yet: until
-// it is, JPEG textures do not load.
-OTexture* LoadJpegTexture(const char* path) { return nullptr; }
+OTexture* LoadJpegTexture(const char* path) {
+  OJPEG_FileStream stream;
+  if (!path || !stream.Open(path)) return nullptr;
+  TJPEG_Decoder decoder;
+  if (decoder.Begin(&stream) != 0 || decoder.GetError() != 0 || decoder.GetWidth() == 0 ||
+      decoder.GetHeight() == 0) {
+    if (decoder.GetError() != 0)
+      gLog.Error("LoadJpegTexture: %s can't be decoded (error %d)", path, decoder.GetError());
+    else
+      gLog.Error("LoadJpegTexture: %s is a progressive JPEG file, which is not supported", path);
+    return nullptr;
+  }
+  int format;
+  switch (decoder.GetComponentCount()) {
+    case 1: format = kTexFormatGrey; break;
+    case 2: format = kTexFormatGreyAlpha; break;
+    case 3: format = kTexFormatRGB; break;
+    case 4: format = kTexFormatRGBA; break;
+    default: return nullptr;
+  }
+  OTexture* texture = new OTexture(OTexture::kDefaultFlags);
+  texture->Create(2, decoder.GetWidth(), decoder.GetHeight(), format, true);
+  OTexObject* img = texture->image.Get();
+  if (!img || !img->pixels) {
+    delete texture;
+    return nullptr;
+  }
+  // The first line (the top of the picture) goes to the last row, so the
+  // image ends up bottom row first. A picture larger than the image (sizes
+  // rounded down to powers of two) gives its top-left part.
+  const int decodedBpp = decoder.GetBytesPerPixel();
+  const int texBpp = img->bytesPerPixel;
+  int row = 0;
+  void* line = nullptr;
+  unsigned lineBytes = 0;
+  int result = 0;
+  while (row < img->height && (result = decoder.Decode(&line, &lineBytes)) == 0) {
+    unsigned char* dst = img->pixels + static_cast<size_t>(img->height - 1 - row) * img->pitch;
+    const unsigned char* src = static_cast<const unsigned char*>(line);
+    if (texBpp == decodedBpp) {
+      std::memcpy(dst, src, std::min<size_t>(static_cast<size_t>(img->pitch), lineBytes));
+    } else {
+      int pixels = std::min(img->width, static_cast<int>(lineBytes) / decodedBpp);
+      for (int x = 0; x < pixels; ++x) std::memcpy(dst + x * texBpp, src + x * decodedBpp, texBpp);
+    }
+    ++row;
+  }
+  // A picture whose data break off is refused rather than shown in part.
+  if (result < 0) {
+    gLog.Error("LoadJpegTexture: %s can't be decoded (error %d)", path, decoder.GetError());
+    delete texture;
+    return nullptr;
+  }
+  stream.Close();
+  return texture;
+}
 
 namespace {
 

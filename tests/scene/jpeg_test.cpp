@@ -10,7 +10,9 @@
 
 #include "foundation/orandom.h"
 #include "jpeg_oracle.h"
+#include "log_watch.h"
 #include "scene/ojpeg.h"
+#include "scene/otexture.h"
 
 namespace {
 
@@ -758,4 +760,93 @@ TEST(JpegDecoder, VectorAndPlainInverseDctAgree) {
       }
     }
   }
+}
+
+// ---- textures from JPEG files --------------------------------------------------------
+
+namespace {
+
+void WriteFile(const char* path, const Bytes& data) {
+  FILE* f = std::fopen(path, "wb");
+  ASSERT_NE(nullptr, f);
+  std::fwrite(data.data(), 1, data.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+TEST(JpegTexture, RowsBottomFirstInTheTexturesFormat) {
+  struct Case {
+    const char* name;
+    int width, height, components;
+    int format, texWidth, texHeight, pitch;
+  };
+  const Case cases[] = {
+      {"rgb 4x2", 4, 2, 3, 9, 4, 2, 12},
+      {"grey 8x4", 8, 4, 1, 2, 8, 4, 8},
+      {"grey 6x3 (rows padded to 4 bytes)", 6, 3, 1, 2, 4, 2, 4},
+      {"rgb 33x20 (top-left part)", 33, 20, 3, 9, 32, 16, 96},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    jpeg_oracle::EncodeOptions o;
+    o.width = c.width;
+    o.height = c.height;
+    o.components = c.components;
+    o.lumaH = o.lumaV = 2;
+    Bytes file = jpeg_oracle::Encode(o, 11);
+    const char* path = "jpeg_texture_test.JPG";
+    WriteFile(path, file);
+    Ours lines = DecodeOurs(file);
+    ASSERT_EQ(c.height, lines.lines);
+    OTexture* texture = LoadTexture(path, 2, false);
+    ASSERT_NE(nullptr, texture);
+    OTexObject* img = texture->image.Get();
+    ASSERT_NE(nullptr, img);
+    EXPECT_EQ(c.format, img->format);
+    EXPECT_EQ(c.texWidth, img->width);
+    EXPECT_EQ(c.texHeight, img->height);
+    EXPECT_EQ(c.pitch, img->pitch);
+    int texBpp = img->bytesPerPixel;
+    for (int row = 0; row < img->height; ++row) {
+      // Decoded line `row` sits in texture row height - 1 - row.
+      const uint8_t* dst = img->pixels + static_cast<size_t>(img->height - 1 - row) * img->pitch;
+      const uint8_t* src = lines.pixels.data() + static_cast<size_t>(row) * lines.lineBytes;
+      for (int x = 0; x < img->width; ++x)
+        for (int b = 0; b < texBpp; ++b) ASSERT_EQ(src[x * lines.bpp + b], dst[x * texBpp + b]) << row << " " << x;
+    }
+    delete texture;
+    std::remove(path);
+  }
+}
+
+TEST(JpegTexture, RefusedFilesGiveNoTextureAndALogLine) {
+  const char* path = "jpeg_texture_refused.jpg";
+  jpeg_oracle::EncodeOptions o;
+  o.progressive = true;
+  WriteFile(path, jpeg_oracle::Encode(o));
+  {
+    LogWatch watch;
+    EXPECT_EQ(nullptr, LoadJpegTexture(path));
+    EXPECT_TRUE(watch.SawError(std::string("LoadJpegTexture: ") + path + " is a progressive JPEG file"));
+  }
+  o = {};
+  o.width = o.height = 64;
+  Bytes file = jpeg_oracle::Encode(o);
+  file.resize(file.size() / 2);  // broken off in the middle of the picture
+  WriteFile(path, file);
+  {
+    LogWatch watch;
+    EXPECT_EQ(nullptr, LoadJpegTexture(path));
+    EXPECT_TRUE(watch.SawError(std::string("LoadJpegTexture: ") + path + " can't be decoded (error -227)"));
+  }
+  WriteFile(path, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'J', 'P', 'E', 'G'});
+  {
+    LogWatch watch;
+    EXPECT_EQ(nullptr, LoadTexture(path, 2, false));
+    EXPECT_TRUE(watch.SawError(std::string("LoadJpegTexture: ") + path + " can't be decoded (error -217)"));
+  }
+  std::remove(path);
+  EXPECT_EQ(nullptr, LoadJpegTexture("no such folder/picture.jpg"));
+  EXPECT_EQ(nullptr, LoadJpegTexture(nullptr));
 }
