@@ -138,8 +138,15 @@ OTexture* CreateTextureFromBitmap(OBitmap* bitmap, int dimensions, bool swapRedB
 OTexture* LoadJpegTexture(const char* path) {
   OJPEG_FileStream stream;
   if (!path || !stream.Open(path)) return nullptr;
+  OTexture* texture = LoadJpegTexture(&stream, path);
+  stream.Close();
+  return texture;
+}
+
+OTexture* LoadJpegTexture(TJPEG_Stream* stream, const char* path) {
+  if (!path) path = "";
   TJPEG_Decoder decoder;
-  if (decoder.Begin(&stream) != 0 || decoder.GetError() != 0 || decoder.GetWidth() == 0 ||
+  if (decoder.Begin(stream) != 0 || decoder.GetError() != 0 || decoder.GetWidth() == 0 ||
       decoder.GetHeight() == 0) {
     if (decoder.GetError() != 0)
       gLog.Error("LoadJpegTexture: %s can't be decoded (error %d)", path, decoder.GetError());
@@ -188,7 +195,6 @@ OTexture* LoadJpegTexture(const char* path) {
     delete texture;
     return nullptr;
   }
-  stream.Close();
   return texture;
 }
 
