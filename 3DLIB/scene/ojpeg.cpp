@@ -258,14 +258,68 @@ FRL_AVX2 void InverseDctAvx2(const int16_t* in, uint8_t* out, int stride) {
     out += 4 * stride;
   }
 }
+
+// YCbCr to R, G, B, 0 for 8 pixels a step, by the same formulas the colour
+// tables hold (identical results). halfChroma: one chroma sample serves two
+// pixels. Reads and writes whole steps of 8 pixels: the sample rows are
+// padded to whole blocks and the line buffers to 16 pixels.
+FRL_AVX2 void ConvertRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width,
+                             bool halfChroma) {
+  const __m256i kR = _mm256_set1_epi32(45941);
+  const __m256i kB = _mm256_set1_epi32(58065);
+  const __m256i kGr = _mm256_set1_epi32(-23401);
+  const __m256i kGb = _mm256_set1_epi32(-11277);
+  const __m256i half = _mm256_set1_epi32(32768);
+  const __m256i centre = _mm256_set1_epi32(256);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i top = _mm256_set1_epi32(255);
+  const __m256i pairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  for (int x = 0; x < width; x += 8) {
+    __m256i lum = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x)));
+    __m256i u, v;
+    if (halfChroma) {
+      int32_t cb4, cr4;
+      std::memcpy(&cb4, cb + x / 2, 4);
+      std::memcpy(&cr4, cr + x / 2, 4);
+      u = _mm256_permutevar8x32_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi32_si128(cb4)), pairs);
+      v = _mm256_permutevar8x32_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi32_si128(cr4)), pairs);
+    } else {
+      u = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + x)));
+      v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + x)));
+    }
+    // x = 2i - 256
+    u = _mm256_sub_epi32(_mm256_add_epi32(u, u), centre);
+    v = _mm256_sub_epi32(_mm256_add_epi32(v, v), centre);
+    __m256i r = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, kR), half), 16);
+    __m256i b = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(u, kB), half), 16);
+    __m256i g = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, kGr), _mm256_mullo_epi32(u, kGb)), half), 16);
+    r = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(lum, r), zero), top);
+    g = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(lum, g), zero), top);
+    b = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(lum, b), zero), top);
+    __m256i rgb = _mm256_or_si256(r, _mm256_or_si256(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(b, 16)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), rgb);
+  }
+}
 #endif
+
+// Vector code is used when the processor has it, unless switched off.
+bool gJpegVectorCode = true;
+
+bool HaveAvx2() {
+#ifdef FRL_JPEG_VECTOR_IDCT
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+#else
+  return false;
+#endif
+}
 
 using InverseDctFunction = void (*)(const int16_t*, uint8_t*, int);
 
 InverseDctFunction ChooseInverseDct() {
 #ifdef FRL_JPEG_VECTOR_IDCT
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return InverseDctAvx2;
+  if (HaveAvx2()) return InverseDctAvx2;
 #endif
   return InverseDct;
 }
@@ -989,6 +1043,18 @@ void TJPEG_Decoder::ConvertLines(int y) {
     std::memcpy(m_line[0], m_plane[0] + static_cast<size_t>(y) * m_planeStride[0], w);
     return;
   }
+#ifdef FRL_JPEG_VECTOR_IDCT
+  if (m_vectorCode) {
+    int chromaRow = m_kind >= 3 ? y >> 1 : y;
+    const uint8_t* lum = m_plane[0] + static_cast<size_t>(y) * m_planeStride[0];
+    const uint8_t* cbRow = m_plane[1] + static_cast<size_t>(chromaRow) * m_planeStride[1];
+    const uint8_t* crRow = m_plane[2] + static_cast<size_t>(chromaRow) * m_planeStride[2];
+    bool halfChroma = m_kind == 2 || m_kind == 4;
+    ConvertRowAvx2(lum, cbRow, crRow, m_line[0], w, halfChroma);
+    if (m_kind >= 3) ConvertRowAvx2(lum + m_planeStride[0], cbRow, crRow, m_line[1], w, halfChroma);
+    return;
+  }
+#endif
   const int* crR = m_crR;
   const int* cbB = m_cbB;
   const int* crG = m_crG;
@@ -1075,7 +1141,8 @@ int TJPEG_Decoder::Begin(TJPEG_Stream* stream) {
     Unbind();
     return -1;
   }
-  m_inverseDct = ChooseInverseDct();
+  m_vectorCode = gJpegVectorCode && HaveAvx2();
+  m_inverseDct = m_vectorCode ? ChooseInverseDct() : InverseDct;
   m_linesLeft = m_height;
   m_linesBuffered = 0;
   m_ready = true;
@@ -1188,3 +1255,5 @@ bool JpegInverseDctForTest(const int16_t* coefficients, uint8_t* out, int stride
   f(coefficients, out, stride);
   return true;
 }
+
+void JpegSetVectorCode(bool enabled) { gJpegVectorCode = enabled; }

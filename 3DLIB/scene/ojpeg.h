@@ -224,6 +224,7 @@ class TJPEG_Decoder {
   int m_lineBytes = 0;
   uint8_t* m_line[2] = {};
   void (*m_inverseDct)(const int16_t*, uint8_t*, int) = nullptr;
+  bool m_vectorCode = false;
   int m_linesBuffered = 0, m_linesLeft = 0;
 
   int m_crR[256], m_cbB[256], m_crG[256], m_cbG[256];
@@ -258,3 +259,6 @@ bool DecodeJpegFile(const char* path, OJpegImage* image, int* error = nullptr);
 // (natural order) into 8 rows of 8 samples, by the plain code or by the
 // vector code. False when the vector code cannot run on this processor.
 bool JpegInverseDctForTest(const int16_t* coefficients, uint8_t* out, int stride, bool vector);
+// For tests and measurements: whether decoders begun from now on may use the
+// processor's vector unit (on by default; the results are the same).
+void JpegSetVectorCode(bool enabled);

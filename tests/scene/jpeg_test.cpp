@@ -139,6 +139,8 @@ TEST(JpegDecoder, AgreesWithReferenceOnEncodedPictures) {
   const int restarts[] = {0, 1, 3};
   int cases = 0;
   long exact = 0, samples = 0;
+  // With and without the processor's vector unit.
+  for (bool vector : {true, false})
   for (const Layout& layout : kLayouts)
     for (const auto& size : sizes)
       for (int quality : qualities)
@@ -153,7 +155,8 @@ TEST(JpegDecoder, AgreesWithReferenceOnEncodedPictures) {
           o.restartInterval = restart;
           o.optimize = (cases % 2) == 1;
           ++cases;
-          SCOPED_TRACE(std::string(layout.name) + " " + std::to_string(o.width) + "x" +
+          JpegSetVectorCode(vector);
+          SCOPED_TRACE(std::string(vector ? "vector " : "plain ") + layout.name + " " + std::to_string(o.width) + "x" +
                        std::to_string(o.height) + " q" + std::to_string(quality) + " restart " +
                        std::to_string(restart) + (o.optimize ? " optimised" : ""));
           Bytes file = jpeg_oracle::Encode(o, static_cast<uint32_t>(cases));
@@ -189,14 +192,17 @@ TEST(JpegDecoder, AgreesWithReferenceOnEncodedPictures) {
             for (int i = 0; i < ours.width * ours.height; ++i) ASSERT_EQ(0, ours.pixels[i * 4 + 3]);
           }
         }
+  JpegSetVectorCode(true);
   // The red term's constant differs by one unit from the reference's, so a
   // few colour samples round the other way; nearly all are exact.
   EXPECT_GT(static_cast<double>(exact) / samples, 0.99);
 }
 
 TEST(JpegDecoder, LargerPictureMatchesAndLinesComeTopFirst) {
+  for (bool vector : {true, false})
   for (const Layout& layout : kLayouts) {
-    SCOPED_TRACE(layout.name);
+    JpegSetVectorCode(vector);
+    SCOPED_TRACE(std::string(vector ? "vector " : "plain ") + layout.name);
     jpeg_oracle::EncodeOptions o;
     o.width = 301;
     o.height = 203;
@@ -227,6 +233,27 @@ TEST(JpegDecoder, LargerPictureMatchesAndLinesComeTopFirst) {
         }
     }
     EXPECT_LE(worst, layout.components == 1 ? 0 : 1);
+  }
+  JpegSetVectorCode(true);
+}
+
+TEST(JpegDecoder, VectorAndPlainCodeGiveTheSamePixels) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    jpeg_oracle::EncodeOptions o;
+    o.width = 77;
+    o.height = 45;
+    o.components = layout.components;
+    o.lumaH = layout.h;
+    o.lumaV = layout.v;
+    o.quality = 95;
+    Bytes file = jpeg_oracle::Encode(o, 5);
+    JpegSetVectorCode(false);
+    Ours plain = DecodeOurs(file);
+    JpegSetVectorCode(true);
+    Ours vector = DecodeOurs(file);
+    ASSERT_EQ(45, plain.lines);
+    EXPECT_EQ(plain.pixels, vector.pixels);
   }
 }
 
