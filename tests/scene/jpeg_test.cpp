@@ -813,6 +813,8 @@ TEST(JpegTexture, RowsBottomFirstInTheTexturesFormat) {
       {"grey 8x4", 8, 4, 1, 2, 8, 4, 8},
       {"grey 6x3 (rows padded to 4 bytes)", 6, 3, 1, 2, 4, 2, 4},
       {"rgb 33x20 (top-left part)", 33, 20, 3, 9, 32, 16, 96},
+      {"rgb 100x64 (top-left part)", 100, 64, 3, 9, 64, 64, 192},
+      {"grey 100x64 (top-left part)", 100, 64, 1, 2, 64, 64, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
