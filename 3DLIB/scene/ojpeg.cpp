@@ -436,6 +436,7 @@ void TJPEG_Decoder::Reset(TJPEG_Stream* stream) {
   m_bits = 0;
   m_bitCount = 0;
   m_marker = 0;
+  m_pendingFF = false;
   m_width = m_height = 0;
   m_frameComponents = 0;
   m_componentCount = 0;
@@ -533,9 +534,8 @@ void TJPEG_Decoder::FindStart() {
     int c = GetByte();
     if (prev == 0xFF && c == kSOI) {
       if (GetByte() != 0xFF) Fail(kJpegErrNoStart);
-      // The FF just read starts the next marker: let the marker search see it.
-      --m_inPos;
-      if (m_inPos < 0) m_inPos = 0;
+      // The FF just read starts the next marker.
+      m_pendingFF = true;
       return;
     }
     prev = c;
@@ -550,7 +550,8 @@ int TJPEG_Decoder::NextMarker() {
       c = m_marker;
       m_marker = 0;
     } else {
-      c = GetByte();
+      c = m_pendingFF ? 0xFF : GetByte();
+      m_pendingFF = false;
       while (c != 0xFF) c = GetByte();
       do c = GetByte();
       while (c == 0xFF);

@@ -193,6 +193,7 @@ class TJPEG_Decoder {
   uint64_t m_bits = 0;  // the next bits, at the top
   int m_bitCount = 0;
   int m_marker = 0;     // a marker met in the entropy-coded data, 0 none
+  bool m_pendingFF = false;  // the FF of the next marker has been read
 
   int m_width = 0, m_height = 0;
   int m_frameComponents = 0;
