@@ -1,6 +1,7 @@
 #include "scene/otexture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <typeinfo>
@@ -185,7 +186,8 @@ OTexture* LoadJpegTexture(TJPEG_Stream* stream, const char* path) {
       std::memcpy(dst, src, std::min<size_t>(static_cast<size_t>(img->pitch), lineBytes));
     } else {
       int pixels = std::min(img->width, static_cast<int>(lineBytes) / decodedBpp);
-      for (int x = 0; x < pixels; ++x) std::memcpy(dst + x * texBpp, src + x * decodedBpp, texBpp);
+      size_t n = static_cast<size_t>(std::min(texBpp, decodedBpp));
+      for (int x = 0; x < pixels; ++x) std::memcpy(dst + x * texBpp, src + x * decodedBpp, n);
     }
     ++row;
   }
