@@ -802,53 +802,8 @@ void WriteFile(const char* path, const Bytes& data) {
 
 }  // namespace
 
-TEST(JpegTexture, RowsBottomFirstInTheTexturesFormat) {
-  struct Case {
-    const char* name;
-    int width, height, components;
-    int format, texWidth, texHeight, pitch;
-  };
-  const Case cases[] = {
-      {"rgb 4x2", 4, 2, 3, 9, 4, 2, 12},
-      {"grey 8x4", 8, 4, 1, 2, 8, 4, 8},
-      {"grey 6x3 (rows padded to 4 bytes)", 6, 3, 1, 2, 4, 2, 4},
-      {"rgb 33x20 (top-left part)", 33, 20, 3, 9, 32, 16, 96},
-      {"rgb 100x64 (top-left part)", 100, 64, 3, 9, 64, 64, 192},
-      {"grey 100x64 (top-left part)", 100, 64, 1, 2, 64, 64, 64},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    jpeg_oracle::EncodeOptions o;
-    o.width = c.width;
-    o.height = c.height;
-    o.components = c.components;
-    o.lumaH = o.lumaV = 2;
-    Bytes file = jpeg_oracle::Encode(o, 11);
-    const char* path = "jpeg_texture_test.JPG";
-    WriteFile(path, file);
-    Ours lines = DecodeOurs(file);
-    ASSERT_EQ(c.height, lines.lines);
-    OTexture* texture = LoadTexture(path, 2, false);
-    ASSERT_NE(nullptr, texture);
-    OTexObject* img = texture->image.Get();
-    ASSERT_NE(nullptr, img);
-    EXPECT_EQ(c.format, img->format);
-    EXPECT_EQ(c.texWidth, img->width);
-    EXPECT_EQ(c.texHeight, img->height);
-    EXPECT_EQ(c.pitch, img->pitch);
-    int texBpp = img->bytesPerPixel;
-    for (int row = 0; row < img->height; ++row) {
-      // Decoded line `row` sits in texture row height - 1 - row.
-      const uint8_t* dst = img->pixels + static_cast<size_t>(img->height - 1 - row) * img->pitch;
-      const uint8_t* src = lines.pixels.data() + static_cast<size_t>(row) * lines.lineBytes;
-      for (int x = 0; x < img->width; ++x)
-        for (int b = 0; b < texBpp; ++b) ASSERT_EQ(src[x * lines.bpp + b], dst[x * texBpp + b]) << row << " " << x;
-    }
-    delete texture;
-    std::remove(path);
-  }
-}
-
+// Decoding into textures is covered with the texture tests; here the
+// refusals and their log lines.
 TEST(JpegTexture, RefusedFilesGiveNoTextureAndALogLine) {
   const char* path = "jpeg_texture_refused.jpg";
   jpeg_oracle::EncodeOptions o;
