@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/orefptr.h"
+#include "scene/omaterial.h"
 #include "scene/oprojtexture.h"
 #include "support/fake_renderer.h"
 
@@ -151,4 +152,24 @@ TEST(ProjTexture, DestructionDeletesThePBufferOnceThroughAnyBase) {
     OProjTexture none;  // no pbuffer: nothing to delete
   }
   EXPECT_EQ(fake.Count("DeletePBuffer"), 1);
+}
+
+TEST(ProjTexture, NoRendererOnlyFlipsFlags) {
+  ASSERT_EQ(gRenderer, nullptr);
+  OProjTexture p;
+  p.Create(2, 8, 8, kTexFormatRGB, false);
+  OTexture t;
+  OMaterial m;
+  m.AddTexture(ORefPtr<OTexture>(new OTexture));
+  O3DState* states[] = {&p, &t, &m};
+  for (O3DState* s : states) {
+    s->Disable();
+    EXPECT_FALSE(s->enabled);
+    s->Enable();
+    EXPECT_TRUE(s->enabled);
+    s->Apply();
+    EXPECT_TRUE(s->enabled);
+  }
+  EXPECT_EQ(m.flags, 5);
+  EXPECT_EQ(m.GetTexture(0)->unit, 0);
 }
