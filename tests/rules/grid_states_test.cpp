@@ -1,5 +1,9 @@
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <sstream>
+
+#include "foundation/olog.h"
 
 #include "foundation/orandom.h"
 #include "game/rules/gphysicalspace.h"
@@ -8,29 +12,20 @@
 namespace grid_test {
 namespace {
 
-std::vector<std::string>* gBoxes = nullptr;
-int RecordBox(const char* text, const char*, int) {
-  if (gBoxes) gBoxes->push_back(text);
-  return platform::kAnswerOk;
-}
-
 class GridStates : public GridTest {
  protected:
-  void SetUp() override {
-    gBoxes = &boxes;
-    platform::SetMessageBoxHandler(&RecordBox);
-  }
-  void TearDown() override {
-    platform::SetMessageBoxHandler(nullptr);
-    gBoxes = nullptr;
-  }
   int Occupied() const {
     int n = 0;
     for (GBubble* b : grid.cells)
       if (b) ++n;
     return n;
   }
-  std::vector<std::string> boxes;
+  static std::string LogText() {
+    std::ifstream in(OLogFile::Global().FileName());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
 };
 
 TEST_F(GridStates, ALevelFillsBatchByBatch) {
@@ -65,13 +60,16 @@ TEST_F(GridStates, ExtendedMaskWinsOverMaskAndLines) {
   Make(4, 3);
   level.lists[".level_mask"] = {1, 1, 1, 1, 1, 1};
   level.lists[".level_mask_ex"] = {101, 10, 211, 312, 205, 99, 0, 406, 1, 304, 0, 0, 777, 777};
+  const int errors = gLog.ErrorCount();
   grid.FillLevel(3);
   EXPECT_TRUE(grid.vBornBubbles.empty());
   EXPECT_EQ(Rows(), (std::vector<std::string>{"b#KW", "S..T", "aF.."}));
   EXPECT_EQ(grid.cells[4]->GetColor(), 2);
   EXPECT_EQ(grid.cells[7]->GetColor(), 4);
   EXPECT_EQ(grid.cells[9]->GetColor(), 3);
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Incorrect bonus!"}));
+  // The one unknown code is reported (log and message box) and skipped.
+  EXPECT_EQ(gLog.ErrorCount(), errors + 1);
+  EXPECT_NE(LogText().find("Incorrect bonus!"), std::string::npos);
   for (GBubble* b : grid.cells)
     if (b) {
       EXPECT_EQ(b->GetState(), 1);
