@@ -65,4 +65,5 @@
   X(glFlush) \
   X(glPixelStorei) \
   X(glGetError) \
+  X(glDrawBuffer) \
 

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "foundation/olog.h"
+
 namespace render_log {
 namespace {
 Listener gListener = nullptr;
@@ -10,6 +12,10 @@ Listener gListener = nullptr;
 void Emit(bool error, const char* format, va_list args) {
   char line[4096];
   std::vsnprintf(line, sizeof line, format, args);
+  if (error)
+    gLog.Error("%s", line);
+  else
+    gLog.Write("%s", line);
   if (gListener) gListener(error, line);
 }
 }  // namespace
@@ -28,7 +34,7 @@ void Error(const char* format, ...) {
   va_end(args);
 }
 
-void CloseFile() {}
+void CloseFile() { gLog.Close(); }
 
 void SetListener(Listener listener) { gListener = listener; }
 

@@ -1,4 +1,4 @@
-// The window and renderer write their lines to the game's log through
+// The window and renderer write their lines to the game's log (gLog) through
 // these; tests may listen to them as well.
 #pragma once
 

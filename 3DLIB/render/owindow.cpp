@@ -10,6 +10,8 @@ const OInterfaceCalls* gInterfaceCalls = nullptr;
 
 void SetInterfaceCalls(const OInterfaceCalls* calls) { gInterfaceCalls = calls; }
 
+platform::GLRequest OWindow::glRequest;
+
 OWindow::OWindow(OWindow* p, int px, int py, int w, int h) : timer(true) {
   idleWait = false;
   mouseX = mouseY = 0;
@@ -88,6 +90,7 @@ bool OWindow::Create(const char* t, const char* className, int w, int h, int sho
   desc.clientHeight = h;
   desc.caption = (style & 0x00C00000u) != 0;
   desc.sizable = (style & 0x00040000u) != 0;
+  desc.gl = glRequest;
   int attempt = 0;
   if (!native) native = platform::CreateNativeWindow(desc, &attempt);
   if (!native) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/sdl/osdlevents.h"
+#include "platform/sdl/osdlwindow.h"
 #include "render/otimer.h"
 
 namespace platform {
@@ -100,6 +101,10 @@ class OWindow {
   unsigned style = 0;
   bool idleWait = false;
   int mouseX = 0, mouseY = 0;
+
+  // The frame-buffer wishes every window is made with (X11 fixes the
+  // visual when the window is made). 16 colour, 16 depth, double buffered.
+  static platform::GLRequest glRequest;
 
  protected:
   OInterface* interface_ = nullptr;

@@ -24,6 +24,8 @@ struct GunFixture {
   explicit GunFixture(rules_fakes::Pace pace = rules_fakes::Pace::kInstant) : fakes(pace) {
     game.effects = &grid;
     gun.Create(&game);
+    gun.SetVisible(true);
+    visual().calls.clear();
   }
   FakeGunVisual& visual() { return *static_cast<FakeGunVisual*>(gun.visual); }
 };
@@ -48,8 +50,8 @@ TEST(Gun, AdvanceMovesTheNextPairIn) {
   EXPECT_EQ(f.gun.current_bonus, 0);
   EXPECT_EQ(f.gun.next_color, 5);
   EXPECT_EQ(f.gun.next_bonus, 4);
-  EXPECT_EQ(f.visual().calls, (std::vector<std::string>{"Create", "SetCurrent 0 0", "SetNext 2 0", "SetCurrent 2 0",
-                                                         "SetNext 5 4"}));
+  EXPECT_EQ(f.visual().calls,
+            (std::vector<std::string>{"SetCurrent 0 0", "SetNext 2 0", "SetCurrent 2 0", "SetNext 5 4"}));
 }
 
 TEST(Gun, EachSlotIsReplacedOnceUntilItIsSetAgain) {
@@ -92,6 +94,22 @@ TEST(Gun, RechargeWaitsForTheThrowToEnd) {
   EXPECT_EQ(f.gun.current_bonus, 0);
   EXPECT_EQ(f.gun.next_color, 3);
   EXPECT_EQ(f.gun.next_bonus, 0);
+}
+
+TEST(Gun, HiddenGunKeepsRecharging) {
+  GunFixture f;
+  f.gun.Advance(1, 0);
+  f.gun.Advance(2, 0);
+  f.gun.SetVisible(false);
+  f.gun.Recharge(3, 0);
+  for (int i = 0; i < 10; ++i) f.gun.Update(100.0);
+  EXPECT_TRUE(f.gun.IsRecharging());
+  // A shot while recharging completes the recharge at once.
+  f.gun.AdvanceVisual();
+  f.gun.Update(10.0);
+  EXPECT_TRUE(f.gun.IsReady());
+  EXPECT_EQ(f.gun.current_color, 2);
+  EXPECT_EQ(f.gun.next_color, 3);
 }
 
 TEST(Gun, ThrowEndWithoutRechargeChangesNothing) {

@@ -13,6 +13,7 @@ class Window {
   SDL_Window* sdl = nullptr;
   std::function<void(int, int)> sizeListener;
   int lastW = -1, lastH = -1;
+  int glAttempt = 0;
 };
 
 namespace {
@@ -48,7 +49,9 @@ void SetAttributes(const GLRequest& r, bool full) {
 }  // namespace
 
 Window* CreateNativeWindow(const WindowDesc& desc, int* glAttempt) {
-  if (glAttempt) *glAttempt = 0;
+  int attemptMade = 0;
+  if (!glAttempt) glAttempt = &attemptMade;
+  *glAttempt = 0;
   if (!InitVideo()) return nullptr;
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
@@ -61,11 +64,12 @@ Window* CreateNativeWindow(const WindowDesc& desc, int* glAttempt) {
   for (int attempt = 1; attempt <= 2 && !sdl; ++attempt) {
     SetAttributes(desc.gl, attempt == 1);
     sdl = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (sdl && glAttempt) *glAttempt = attempt;
+    if (sdl) *glAttempt = attempt;
   }
   if (!sdl) return nullptr;
   Window* win = new Window;
   win->sdl = sdl;
+  win->glAttempt = glAttempt ? *glAttempt : 0;
   SDL_GetWindowSize(sdl, &win->lastW, &win->lastH);
   gMainWindow = win;
   return win;
@@ -79,6 +83,7 @@ void DestroyNativeWindow(Window* w) {
 }
 
 SDL_Window* SdlWindowOf(Window* w) { return w ? w->sdl : nullptr; }
+int GLAttemptOf(Window* w) { return w ? w->glAttempt : 0; }
 Window* MainNativeWindow() { return gMainWindow; }
 
 void ShowNativeWindow(Window* w) {

@@ -42,6 +42,8 @@ class Window;
 Window* CreateNativeWindow(const WindowDesc& desc, int* glAttempt);
 void DestroyNativeWindow(Window* w);
 SDL_Window* SdlWindowOf(Window* w);
+// 1 when the window has the full frame-buffer wish, 2 the basic one, 0 none.
+int GLAttemptOf(Window* w);
 // The window made last and not yet destroyed.
 Window* MainNativeWindow();
 

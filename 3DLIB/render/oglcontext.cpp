@@ -1,0 +1,360 @@
+// The context side of the OpenGL renderer: the main context on the game
+// window, formats and their report, off-screen buffers, present and close.
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <string>
+
+#include "render/oglapi.h"
+#include "render/oglext.h"
+#include "render/oglrenderer.h"
+#include "render/orenderlog.h"
+#include "render/oscreenmode.h"
+
+OVideoBuffer gFrameBufferFormat;
+std::set<unsigned> gTextureNames;
+
+namespace {
+
+const char kSeparator[] = "----------------------------------";
+
+// Which attempt gave the window its format: 1 the full wish, 2 the basic one.
+int gFormatAttempt = 0;
+
+// The format of the current context, as the renderer reports it.
+bool DescribeFormat(OVideoBuffer* out, int number) {
+  OVideoBuffer& f = *out;
+  f.reserved = 0;
+  f.formatNumber = 0;
+  f.redBits = f.greenBits = f.blueBits = f.colorBits = f.alphaBits = 0;
+  f.accumRedBits = f.accumGreenBits = f.accumBlueBits = f.accumBits = f.accumAlphaBits = 0;
+  f.stencilBits = f.depthBits = f.auxBuffers = f.samples = 0;
+  f.doubleBuffered = f.stereo = f.pbufferSupport = f.textureBindSupport = false;
+  f.acceleration = f.swapMethod = 0;
+  if (!platform::CurrentGLContext()) {
+    render_log::Error("Could not receive general description of pixel format #%d", number);
+    return false;
+  }
+  platform::GLFormat g = platform::DescribeCurrentFormat();
+  f.doubleBuffered = g.doubleBuffer;
+  f.depthBits = g.depth;
+  f.stencilBits = g.stencil;
+  f.auxBuffers = g.auxBuffers;
+  f.swapMethod = 0;
+  f.stereo = g.stereo;
+  // A working context counts as accelerated: software rasterisers serve too.
+  f.acceleration = g.accelerated ? kAccelerationFull : kAccelerationMiniDriver;
+  f.redBits = g.red;
+  f.greenBits = g.green;
+  f.blueBits = g.blue;
+  f.alphaBits = g.alpha;
+  f.accumRedBits = g.accumRed;
+  f.accumGreenBits = g.accumGreen;
+  f.accumBlueBits = g.accumBlue;
+  f.accumAlphaBits = g.accumAlpha;
+  f.samples = g.sampleBuffers > 0 ? g.samples : 0;
+  f.pbufferSupport = f.textureBindSupport = gHasFramebufferObject;
+  f.formatNumber = number;
+  return true;
+}
+
+void LogFormatCommon(const OVideoBuffer& f, unsigned memory) {
+  if (f.formatNumber != 0) {
+    render_log::Write("Format number          : %d", f.formatNumber);
+    render_log::Write("   video memory size   : %d bytes", static_cast<int>(memory));
+  }
+  if (f.acceleration == 0) render_log::Write("   acceleration        : software");
+  else if (f.acceleration == 1) render_log::Write("   acceleration        : OpenGL mini-driver");
+  else render_log::Write("   acceleration        : full hardware");
+  render_log::Write("   color bits RxGxBxA  : %dx%dx%dx%d", f.redBits, f.greenBits, f.blueBits, f.alphaBits);
+  render_log::Write("   accum bits RxGxBxA  : %dx%dx%dx%d", f.accumRedBits, f.accumGreenBits, f.accumBlueBits,
+                    f.accumAlphaBits);
+  render_log::Write("   depth x stencil bits: %dx%d", f.depthBits, f.stencilBits);
+  render_log::Write("   FSAA sapmles        : %d", f.samples);
+  render_log::Write("   num of AUX buffers  : %d", f.auxBuffers);
+  render_log::Write("   double buffered     : %d", f.doubleBuffered ? 1 : 0);
+  render_log::Write("   stereo buffered     : %d", f.stereo ? 1 : 0);
+  if (f.swapMethod == 1) render_log::Write("   swap method         : copy");
+  else if (f.swapMethod == 2) render_log::Write("   swap method         : exchange");
+  else render_log::Write("   swap method         : unknown");
+  render_log::Write("   supports pbuffer    : %d", f.pbufferSupport ? 1 : 0);
+  render_log::Write("   supports texture bind:%d", f.textureBindSupport ? 1 : 0);
+}
+
+unsigned MemorySize(const OVideoBuffer& f, unsigned long long pixels, bool mipmaps, int width, int height,
+                    bool cube) {
+  unsigned long long colour = static_cast<unsigned>(f.redBits + f.greenBits + f.blueBits + f.alphaBits);
+  unsigned long long accum =
+      static_cast<unsigned>(f.accumRedBits + f.accumGreenBits + f.accumBlueBits + f.accumAlphaBits);
+  unsigned long long bytesPerPixel = (colour + accum + static_cast<unsigned>(f.stencilBits) +
+                                      static_cast<unsigned>(f.depthBits)) / 8;
+  unsigned long long back = f.doubleBuffered ? pixels * (colour / 8) : 0;
+  if (mipmaps) {
+    unsigned long long w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
+    while (w / 2 != 0 && h >= 2) {
+      w /= 2;
+      h /= 2;
+      pixels += w * h;
+    }
+  }
+  if (cube) pixels *= 6;
+  if (f.samples != 0) pixels *= static_cast<unsigned>(f.samples);
+  unsigned long long total = bytesPerPixel * pixels * (f.stereo ? 2 : 1) + back;
+  return static_cast<unsigned>(total);
+}
+
+// The extension names in lines of at most 79 characters, each name with
+// its leading blank.
+void LogExtensionLines(const std::string& all) {
+  std::string line;
+  size_t i = 0;
+  while (i < all.size()) {
+    size_t start = i;
+    size_t next = all.find(' ', i + 1);
+    if (next == std::string::npos) next = all.size();
+    std::string piece = all.substr(start, next - start);
+    i = next;
+    if (piece.empty() || piece == " ") continue;
+    if (piece[0] != ' ') piece = " " + piece;
+    if (line.size() + piece.size() > 79 && !line.empty()) {
+      render_log::Write("    %s", line.c_str());
+      line.clear();
+    }
+    line += piece;
+  }
+  if (!line.empty()) render_log::Write("    %s", line.c_str());
+}
+
+int GetInt(GLenum e) {
+  GLint v = 0;
+  ogl.glGetIntegerv(e, &v);
+  return v;
+}
+
+}  // namespace
+
+// ---- contexts --------------------------------------------------------------
+
+FrameBufferContext::FrameBufferContext() = default;
+FrameBufferContext::~FrameBufferContext() = default;
+
+unsigned FrameBufferContext::GetVideoMemorySize() {
+  int w = gScreenMode.width, h = gScreenMode.height;
+  if (w <= 0 || h <= 0) {
+    platform::DisplayMode cur = platform::CurrentDisplay().Current();
+    w = cur.width;
+    h = cur.height;
+  }
+  unsigned long long pixels = static_cast<unsigned long long>(w > 0 ? w : 0) * static_cast<unsigned>(h > 0 ? h : 0);
+  return MemorySize(format, pixels, false, 0, 0, false);
+}
+
+void FrameBufferContext::LogFormat() { LogFormatCommon(format, format.formatNumber ? GetVideoMemorySize() : 0); }
+
+
+unsigned PBufferContext::GetVideoMemorySize() {
+  unsigned long long pixels =
+      static_cast<unsigned long long>(width > 0 ? width : 0) * static_cast<unsigned>(height > 0 ? height : 0);
+  return MemorySize(format, pixels, mipmaps, width, height, textureDimension == 3);
+}
+
+void PBufferContext::LogFormat() {
+  LogFormatCommon(format, format.formatNumber ? GetVideoMemorySize() : 0);
+  render_log::Write("   width x height      : %dx%d", width, height);
+  render_log::Write("   pbuffer texture dim : %d", textureDimension);
+  render_log::Write("   pbuffer tex mipmaps : %d", mipmaps ? 1 : 0);
+}
+
+// ---- the main context --------------------------------------------------------
+
+bool OGLRenderer::IsCreated() {
+  RenderStateStack* s = contexts[0];
+  return s && s->context && s->context->hglrc;
+}
+
+bool OGLRenderer::Create(platform::Window* window, const OVideoBuffer* requested) {
+  if (IsCreated()) Close();
+  current = 0;
+  if (!contexts[0]) contexts[0] = new RenderStateStack;
+  RenderStateStack* stack = contexts[0];
+  if (!stack->context) stack->context = new FrameBufferContext;
+  FrameBufferContext* ctx = stack->context;
+  ctx->hwnd = window;
+  ctx->hdc = window;
+  ctx->format = requested ? *requested : OVideoBuffer();
+  render_log::Write(kSeparator);
+  render_log::Write("Frame buffer requested format:");
+  ctx->LogFormat();
+  render_log::Write(kSeparator);
+
+  if (ctx->format.formatNumber != 0) {
+    // Formats are chosen when the window is made; a number cannot be set later.
+    render_log::Write("Trying to set user supplied pixel format number %d...", ctx->format.formatNumber);
+    render_log::Error("Failed to set user supplied pixel format number %d. Win32 error %d", ctx->format.formatNumber, 0);
+    render_log::Write("Running pixel format query procedure...");
+  }
+
+  gFormatAttempt = window ? platform::GLAttemptOf(window) : 0;
+  if (gFormatAttempt == 0) {
+    ctx->format = OVideoBuffer();
+    ctx->format.colorBits = ctx->format.depthBits = 0;
+    ctx->format.doubleBuffered = false;
+    ctx->format.acceleration = 0;
+    render_log::Error("Could not set pixel format! Exit application!");
+    ctx->hdc = nullptr;
+    return false;
+  }
+
+  ctx->hglrc = platform::CreateGLContext(window, nullptr);
+  if (!ctx->hglrc || !platform::MakeCurrent(window, ctx->hglrc)) {
+    render_log::Error("Creating main OpenGL context failed.");
+    render_log::Write("%s", platform::LastError());
+    Close();
+    return false;
+  }
+  InitGLExtensions();
+
+  int number = gFormatAttempt;
+  if (gFormatAttempt == 1) {
+    render_log::Write("%d possible extended pixel formats found.", 1);
+    render_log::Write("Extended pixel format number %d was set successfully.", number);
+    render_log::Write(kSeparator);
+    render_log::Write("List of found extended pixel formats:");
+  } else {
+    render_log::Write("%d possible base pixel formats found.", 1);
+    render_log::Write("Pixel format number %d was set successfully.", number);
+    render_log::Write(kSeparator);
+    render_log::Write("List of found pixel formats:");
+  }
+  if (DescribeFormat(&ctx->format, number)) {
+    ctx->LogFormat();
+    render_log::Write(kSeparator);
+  }
+  gFrameBufferFormat = ctx->format;
+
+  render_log::Write("***************************************************");
+  render_log::Write("   GL_RED_BITS = %d", GetInt(GL_RED_BITS));
+  render_log::Write("   GL_GREEN_BITS = %d", GetInt(GL_GREEN_BITS));
+  render_log::Write("   GL_BLUE_BITS = %d", GetInt(GL_BLUE_BITS));
+  render_log::Write("   GL_ALPHA_BITS = %d", GetInt(GL_ALPHA_BITS));
+  render_log::Write("   GL_DITHER = %d", GetInt(GL_DITHER));
+  render_log::Write("%s", "");
+  render_log::Write("GL info**********************************************************************");
+  auto str = [](GLenum e) {
+    const GLubyte* s = ogl.glGetString(e);
+    return s ? reinterpret_cast<const char*>(s) : "";
+  };
+  render_log::Write("GL vendor    :  %s", str(GL_VENDOR));
+  render_log::Write("GL version   :  %s", str(GL_VERSION));
+  render_log::Write("GL renderer  :  %s", str(GL_RENDERER));
+  render_log::Write("%s", "");
+  render_log::Write("Supported GL extensions:*****************************************************");
+  LogExtensionLines(ExtensionString);
+  render_log::CloseFile();
+
+  GLbitfield clearMask = GL_COLOR_BUFFER_BIT;
+  if (gFrameBufferFormat.depthBits > 0) clearMask |= GL_DEPTH_BUFFER_BIT;
+  if (gFrameBufferFormat.stencilBits > 0) clearMask |= GL_STENCIL_BUFFER_BIT;
+  if (gFrameBufferFormat.accumRedBits + gFrameBufferFormat.accumGreenBits + gFrameBufferFormat.accumBlueBits +
+          gFrameBufferFormat.accumAlphaBits > 0)
+    clearMask |= GL_ACCUM_BUFFER_BIT;
+  ogl.glClear(clearMask);
+
+  render_log::Write("%s", "");
+  render_log::Write("GL Limits=======================================================================");
+  maxLights = GetInt(GL_MAX_LIGHTS);
+  render_log::Write("   GL_MAX_LIGHTS           = %u", static_cast<unsigned>(maxLights));
+  maxTextureSize = GetInt(GL_MAX_TEXTURE_SIZE);
+  render_log::Write("   GL_MAX_TEXTURE_SIZE     = %u x %u", static_cast<unsigned>(maxTextureSize),
+                    static_cast<unsigned>(maxTextureSize));
+  if (HasExtension(kGL_EXT_texture_filter_anisotropic)) {
+    GLfloat a = 0;
+    ogl.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &a);
+    maxAnisotropy = static_cast<int>(a);
+  }
+  render_log::Write("   GL_MAX_ANISOTROPY = %d", maxAnisotropy);
+  if (HasExtension(kGL_ARB_multitexture)) maxTextureUnits = GetInt(GL_MAX_TEXTURE_UNITS_ARB);
+  render_log::Write("   GL_MAX_TEXTURE_UNIT_ARB = %d", maxTextureUnits);
+  maxElementsVertices = GetInt(GL_MAX_ELEMENTS_VERTICES);
+  render_log::Write("   GL_MAX_ELEMENTS_VERTICES= %u", static_cast<unsigned>(maxElementsVertices));
+  maxElementsIndices = GetInt(GL_MAX_ELEMENTS_INDICES);
+  render_log::Write("   GL_MAX_ELEMENTS_INDICES = %u", static_cast<unsigned>(maxElementsIndices));
+  render_log::Write("   GL_MAX_MODELVIEW_STACK_DEPTH    = %d", GetInt(GL_MAX_MODELVIEW_STACK_DEPTH));
+  render_log::Write("   GL_MAX_PROJECTION_STACK_DEPTH   = %d", GetInt(GL_MAX_PROJECTION_STACK_DEPTH));
+  render_log::Write("   GL_MAX_TEXTURE_STACK_DEPTH      = %d", GetInt(GL_MAX_TEXTURE_STACK_DEPTH));
+  render_log::Write("   GL_MAX_ATTRIB_STACK_DEPTH       = %d", GetInt(GL_MAX_ATTRIB_STACK_DEPTH));
+  render_log::Write("   GL_MAX_CLIENT_ATTRIB_STACK_DEPTH= %d", GetInt(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH));
+  render_log::Write("%s", "");
+  render_log::Write("%s", std::string(80, '=').c_str());
+
+  ogl.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+
+  gRenderer = this;
+  skipRedundant = false;
+  current = 0;
+  stack->ResetToDefaults();
+  skipRedundant = true;
+  render_log::CloseFile();
+
+  if (GLVersionNumber < 12) maxTextureUnits = 1;
+  return SetRenderTarget(0, false);
+}
+
+bool OGLRenderer::Close() {
+  for (int id = 1; id < kMaxRenderTargets; ++id)
+    if (contexts[id]) DeletePBuffer(id);
+  if (RenderStateStack* stack = contexts[0]) {
+    SetRenderTarget(0, true);
+    FrameBufferContext* ctx = stack->context;
+    if (ctx && ctx->hglrc && platform::CurrentGLContext() == ctx->hglrc) {
+      for (unsigned name : gTextureNames) {
+        GLuint n = name;
+        ogl.glDeleteTextures(1, &n);
+      }
+    }
+    gTextureNames.clear();
+    stack->ReleaseTextures();
+    delete stack;
+    contexts[0] = nullptr;
+    if (ctx) {
+      if (platform::CurrentGLContext() && !platform::MakeCurrent(ctx->hdc, nullptr))
+        render_log::Error("Close(): wglMakeCurrent(0, 0) failed. Win32 error code %d", 0);
+      if (ctx->hglrc) platform::DeleteGLContext(ctx->hglrc);
+      delete ctx;
+    }
+  }
+  contexts[0] = nullptr;
+  current = 0;
+  return true;
+}
+
+bool OGLRenderer::SetRenderTarget(int id, bool force) {
+  if (id < 0 || id >= kMaxRenderTargets || !contexts[id]) return false;
+  if (!force && id == current && gRenderer == this) return true;
+  gRenderer = this;
+  current = id;
+  FrameBufferContext* ctx = contexts[id]->context;
+  if (!ctx) return false;
+  if (!ctx->hglrc) return true;
+  if (platform::CurrentGLContext() == ctx->hglrc) return true;
+  if (platform::MakeCurrent(ctx->hdc, ctx->hglrc)) return true;
+  render_log::Error("SetRenderTarget:: could not activate OpenGL context %d. Win32 error code %d", id, 0);
+  return false;
+}
+
+void OGLRenderer::Present(bool vsync) {
+  RenderStateStack* stack = Stack();
+  if (!stack) return;
+  for (unsigned depth = stack->GetPushDepth(); depth > 0; --depth) PushState(false);
+  FrameBufferContext* ctx = stack->context;
+  if (!ctx) return;
+  if (ctx->format.doubleBuffered) {
+    platform::SetSwapInterval(vsync ? 1 : 0);  // refused by some servers: no matter
+    platform::SwapWindowBuffers(ctx->hdc);
+  } else if (vsync) {
+    ogl.glFinish();
+  } else {
+    ogl.glFlush();
+  }
+}
+
