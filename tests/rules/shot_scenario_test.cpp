@@ -19,6 +19,8 @@ class ShotScenario : public GridTest {
   // A W x H field with the game's four walls and the gun below it.
   void Field(const std::vector<std::string>& rows, int h) {
     Draw(rows, h);
+    grid.SetState(GGrid::kIdle);  // also when the fixture is used again
+    grid.vBornBubbles.clear();
     const double D = GridDistance;
     const double W = grid.Field_W, H = grid.Field_H;
     walls[0] = {GPoint(-W * D / 2 - D / 4, 0), GPoint(1, 0), GWall::kReflect};
@@ -138,6 +140,31 @@ TEST_F(ShotScenario, TimerBombShotArmsThenExplodesOnce) {
   EXPECT_EQ(Count(41), 1);
   EXPECT_TRUE(Cells("T").empty());
   EXPECT_EQ(grid.GridState, GGrid::kIdle);
+}
+
+// The rules draw only from the game stream: effects that draw from the
+// cosmetic stream change no decision.
+TEST_F(ShotScenario, CosmeticDrawsChangeNoDecision) {
+  auto run = [this](bool cosmetic) {
+    GameRandom().Seed(4242);
+    Field({"b b b a a b b b", " . . . . . b . ."}, 12);
+    gun.Advance(0, kBonusTimerBomb);
+    gun.Advance(0, 0);
+    Fire(gunAt.x, -100.0);
+    Land();
+    int frame = -1;
+    for (int f = 0; f < 400 && frame < 0; ++f) {
+      if (cosmetic) CosmeticRandomRange(0.0f, 1.0f);
+      Frame();
+      if (Count(41) > 0) frame = f;
+    }
+    fakes.sound.played.clear();
+    return frame;
+  };
+  const int plain = run(false);
+  EXPECT_GT(plain, 0);
+  EXPECT_EQ(run(false), plain) << "again";
+  EXPECT_EQ(run(true), plain);
 }
 
 }  // namespace
