@@ -225,6 +225,16 @@ TEST_F(GridRules, TimerBombInARowOfParityOne) {
   EXPECT_EQ(grid.NumDiedBubbles, 6);
 }
 
+TEST_F(GridRules, HugeBombRadiusStaysInsideTheField) {
+  Draw({" a a a a", "a a T a", " a a a a"});
+  static_cast<GTimerBomb*>(grid.cells[6])->radius = 1 << 30;
+  EXPECT_TRUE(grid.ExplodeTimerBomb(grid.cells[6]));
+  for (int c : grid.vBornBubbles) EXPECT_TRUE(grid.IsInField(c)) << c;
+  // The star reaches the ends of the field along the three axes.
+  grid.Update(10);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"a..a", "..T.", "a..a"}));
+}
+
 TEST_F(GridRules, TimerBombRefusedWhenBusyOrAbsent) {
   Draw({" a T a .", ". a . ."});
   GBubble* bomb = grid.cells[1];

@@ -436,6 +436,52 @@ TEST_F(ArcadeGrid, ColourSetKeepsTheNewColoursFirst) {
   EXPECT_EQ(grid.m_colors_add_vec, (std::vector<int>{9}));
 }
 
+TEST_F(ArcadeGrid, QuickAddWhileTheFieldIsNearlyEmpty) {
+  Arcade({" a a . .", ". . . ."}, 8, 0.001, 0.001);
+  level.ints[".num_quick_add"] = 8;
+  grid.Update(0);
+  EXPECT_TRUE(grid.quickAdd);
+  EXPECT_NEAR(grid.arcade_speed, 0.001 * 10.0 * std::sqrt(6.0 / 8.0), 1e-12);
+  // Enough bubbles again: normal speed, and the settled bubbles are slowed.
+  level.ints[".num_quick_add"] = 2;
+  grid.cells[0]->GetPhysical()->velocity.Set(0.01f, 0, 0);
+  grid.cells[1]->GetPhysical()->SetMode(GPBubble::kJoining);
+  grid.cells[1]->GetPhysical()->velocity.Set(0.01f, 0, 0);
+  grid.Update(0);
+  EXPECT_NEAR(grid.arcade_speed, 0.001, 1e-12);
+  EXPECT_FLOAT_EQ(grid.cells[0]->GetPhysical()->velocity.x, 0.0075f);
+  EXPECT_FLOAT_EQ(grid.cells[1]->GetPhysical()->velocity.x, 0.01f);
+  // An empty field is no reason to hurry.
+  Arcade({" # . . .", ". . . ."}, 8, 0.001, 0.001);
+  level.ints[".num_quick_add"] = 8;
+  grid.Update(0);
+  EXPECT_NEAR(grid.arcade_speed, 0.001, 1e-12);
+}
+
+TEST_F(ArcadeGrid, WhereADisplacedBubbleMayGo) {
+  Arcade({" a a a a", "a a . .", " . . . .", ". . . .", " . # . .", ". . . .", " . . . .",
+          ". . . ."},
+         8, 0.0, 0.0);
+  // Next to the field and keeping it in one piece.
+  EXPECT_TRUE(grid.CanPlaceAt(6, 5));
+  // Alone, it would be a piece of its own.
+  EXPECT_FALSE(grid.CanPlaceAt(11, 5));
+  // Next to a rock met before any bubble.
+  EXPECT_FALSE(grid.CanPlaceAt(13, 0));
+  // Outside the field.
+  EXPECT_FALSE(grid.CanPlaceAt(-1, 5));
+  EXPECT_FALSE(grid.CanPlaceAt(32, 5));
+  // Candidates lie in rows 1 .. H-5 only.
+  GameRandom().Seed(3);
+  for (int k = 0; k < 20; ++k) {
+    const int c = grid.RandomPlaceableCell(5);
+    EXPECT_TRUE(c == 6 || c == 7 || c == 8) << c;
+  }
+  grid.SetArcadeMode(false, 0.0, 0.0);
+  EXPECT_TRUE(grid.CanPlaceAt(11, 5) == false);
+  EXPECT_TRUE(grid.CanPlaceAt(6, 5));
+}
+
 TEST_F(ArcadeGrid, NoScrollWhileAHintWaits) {
   Arcade({" a . . .", ". . . ."}, 8, 0.001, 0.001);
   level.hintCount = 1;
