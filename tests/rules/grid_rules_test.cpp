@@ -47,6 +47,17 @@ TEST_F(GridRules, Groups) {
   }
 }
 
+TEST_F(GridRules, GroupOfAWholeLargeField) {
+  Make(100, 100);
+  for (int i = 0; i < grid.GetCellCount(); ++i) Put(i, 'c');
+  std::vector<int> group;
+  grid.FindGroup(5050, &group, false);
+  EXPECT_EQ(group.size(), 10000u);
+  std::vector<int> falling;
+  grid.FindFalling(&falling);
+  EXPECT_TRUE(falling.empty());
+}
+
 TEST_F(GridRules, FallingBubbles) {
   struct Case {
     const char* name;
