@@ -123,7 +123,10 @@ class OChunkReader {
   // ---- looking inside (tools) ----
   bool IsOpen() const { return open_; }
   int ObjectCount() const { return static_cast<int>(toc_.size()); }
-  uint32_t TableEntry(int index) const { return toc_[static_cast<size_t>(index)]; }
+  // Offset of the index-th top-level chunk (0 for an index out of range).
+  uint32_t TableEntry(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < toc_.size() ? toc_[static_cast<size_t>(index)] : 0;
+  }
   size_t FileSize() const { return data_.size(); }
   int Depth() const { return static_cast<int>(stack_.size()); }
   int CurrentClassId() const;

@@ -93,12 +93,14 @@ void OLogFile::WriteStamped(const char* mark) {
 }
 
 void OLogFile::WriteV(const char* format, va_list args) {
-  std::vsnprintf(line, sizeof line, format ? format : "", args);
+  line[0] = '\0';
+  if (format) std::vsnprintf(line, sizeof line, format, args);
   WriteStamped("");
 }
 
 void OLogFile::ErrorV(const char* format, va_list args) {
-  std::vsnprintf(line, sizeof line, format ? format : "", args);
+  line[0] = '\0';
+  if (format) std::vsnprintf(line, sizeof line, format, args);
   Reopen();
   if (!file) return;  // a log that cannot be opened counts nothing
   ++errorCount;
@@ -235,7 +237,8 @@ void ErrorBox(const char* format, ...) {
   char text[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format ? format : "", args);
+  text[0] = '\0';
+  if (format) std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   OLogFile& log = OLogFile::Global();
   log.Error("%s", text);

@@ -58,7 +58,8 @@ locale_t CLocale() {
 
 // atof's rules in the "C" notation, narrowed to float.
 float ReadFloat(const char* s) {
-  double d = strtod_l(s, nullptr, CLocale());
+  locale_t c = CLocale();
+  double d = c ? strtod_l(s, nullptr, c) : std::strtod(s, nullptr);
   if (std::isfinite(d) && std::fabs(d) > double(FLT_MAX))
     return d > 0 ? HUGE_VALF : -HUGE_VALF;
   return static_cast<float>(d);

@@ -100,7 +100,3 @@ class ORenderer {
 
 // The process-wide current renderer; null until a renderer creates its context.
 extern ORenderer* gRenderer;
-
-// Puts back the display mode found at start (the display-mode switching
-// module). The renderer's destructor calls it with true.
-void ResetScreenMode(bool freeStart);

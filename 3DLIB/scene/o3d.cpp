@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "foundation/ochunk.h"
 #include "render/orenderer.h"
 
 O3D::O3D() : visible(1), debugAxes(0) { matrix.SetIdentity(); }
@@ -212,6 +213,23 @@ void PopRenderState() {
   if (gRenderer) gRenderer->PushState(false);
 }
 
-// TODO: chunk persistence once the .krz reader and writer are in.
-int O3D::Save(OChunkWriter* /*writer*/, const char* /*name*/) { return 0; }
-int O3D::Load(OChunkReader* /*reader*/, int /*index*/) { return 0; }
+int O3D::Save(OChunkWriter* writer, const char* name) {
+  writer->BeginChunk(kChunkClassO3D, name, this);
+  writer->WriteField64(kChunkMatrix, 1, matrix.m, 1);
+  writer->WriteField4(kChunkInt, 2, &visible, 1);
+  return writer->EndChunk();
+}
+
+int O3D::Load(OChunkReader* reader, int index) {
+  if (!reader->BeginChunk(kChunkClassO3D, index, this)) return 0;
+  int count = 0;
+  if (reader->FindField(kChunkMatrix, 1, &count) > 0) {
+    OMatrix m = matrix;  // a stored size that does not convert leaves it as it was
+    if (reader->ReadField64(m.m, 1) == 1) matrix = m;
+  }
+  if (reader->FindField(kChunkInt, 2, &count) > 0) {
+    int v = 0;
+    if (reader->ReadField4(&v, 1) == 1) visible = v;
+  }
+  return reader->EndChunk();
+}

@@ -8,9 +8,6 @@
 class OChunkReader;
 class OChunkWriter;
 
-// .krz class id of a node chunk.
-constexpr int kChunkClassO3D = 29;
-
 class O3D {
  public:
   O3D();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/oplatform.h"
-#include "scene/oimagelog.h"
+#include "foundation/olog.h"
 
 namespace {
 
@@ -235,7 +235,7 @@ bool OBitmap::LoadFromFile(const char* path, bool keyFromCorner) {
 bool OBitmap::LoadBmpFromMemory(const unsigned char* file, size_t size, const char* name, bool keyFromCorner) {
   ODecodedImage img;
   if (!DecodeBmp(file, size, &img)) {
-    FRL_IMG_LOG_ERROR("OBitmap::LoadFromFile: can't open %s", name ? name : "");
+    gLog.Error("OBitmap::LoadFromFile: can't open %s", name ? name : "");
     return false;
   }
   if (!Create(img.width, img.height, -1, 24)) return false;
@@ -260,7 +260,7 @@ bool OBitmap::LoadFromTgaFile(const char* path) {
   const char* name = path ? path : "";
   FILE* f = path ? platform::OpenFile(path, "rb") : nullptr;
   if (!f) {
-    FRL_IMG_LOG_ERROR("OBitmap::LoadFromTgaFile: can't open %s", name);
+    gLog.Error("OBitmap::LoadFromTgaFile: can't open %s", name);
     return false;
   }
   std::vector<unsigned char> file;
@@ -274,19 +274,19 @@ bool OBitmap::LoadFromTgaFile(const char* path) {
 bool OBitmap::LoadTgaFromMemory(const unsigned char* file, size_t size, const char* name) {
   if (!name) name = "";
   if (!file || size < 18) {
-    FRL_IMG_LOG_ERROR("OBitmap::LoadFromTgaFile: Cant read header");
+    gLog.Error("OBitmap::LoadFromTgaFile: Cant read header");
     return false;
   }
   const unsigned char* header = file;
   static const unsigned char kTrueColour[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   static const unsigned char kGrey[12] = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   if (std::memcmp(header, kTrueColour, 12) != 0 && std::memcmp(header, kGrey, 12) != 0) {
-    FRL_IMG_LOG_ERROR("OBitmap::LoadFromTgaFile: %s has unrecognized image type %d", name, header[2]);
+    gLog.Error("OBitmap::LoadFromTgaFile: %s has unrecognized image type %d", name, header[2]);
     return false;
   }
   int depth = header[16];
   if ((header[2] == 2 && depth != 24 && depth != 32) || (header[2] == 3 && depth != 8)) {
-    FRL_IMG_LOG_ERROR("OBitmap::LoadFromTgaFile: %s : has wrong color depth", name);
+    gLog.Error("OBitmap::LoadFromTgaFile: %s : has wrong color depth", name);
     return false;
   }
   Reset();
@@ -301,7 +301,7 @@ bool OBitmap::LoadTgaFromMemory(const unsigned char* file, size_t size, const ch
     ReleaseData();
     data = new OBitmapData;
     data->bitsPerPixel = depth;
-    FRL_IMG_LOG_WRITE("OBitmap::LoadFromTgaFile:  %s can't read data", name);
+    gLog.Write("OBitmap::LoadFromTgaFile:  %s can't read data", name);
     return false;
   }
   // Rows are kept bottom row first: files whose descriptor says the first

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/oplatform.h"
-#include "scene/oimagelog.h"
+#include "foundation/olog.h"
 
 namespace {
 
@@ -231,7 +231,7 @@ bool OClip::LoadFromFile(const char* path) {
   Reset();
   FILE* f = path ? platform::OpenFile(path, "rb") : nullptr;
   if (!f) {
-    FRL_IMG_LOG_ERROR("OClip  ::LoadFromFile: can't open %s", path ? path : "");
+    gLog.Error("OClip  ::LoadFromFile: can't open %s", path ? path : "");
     return false;
   }
   std::vector<unsigned char> file;

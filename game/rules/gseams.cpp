@@ -46,7 +46,10 @@ class HeadlessGunVisual : public GGunVisual {
   }
   void SetCurrent(int colour, int bonus) override {}
   void SetNext(int colour, int bonus) override {}
-  void StartReload(int colour, int bonus) override {}
+  void StartReload(int colour, int bonus) override {
+    state = 4;
+    throwing_ = false;
+  }
   void SetPendingCurrent(int colour, int bonus) override {}
   void SetPosition(const GPoint& p) override {}
   void Throw(int colour, int bonus) override {
@@ -55,12 +58,19 @@ class HeadlessGunVisual : public GGunVisual {
     pendingBonus = bonus;
     throwing_ = true;
   }
-  void HideCurrent() override { state = 1; }
+  void HideCurrent() override {
+    state = 1;
+    throwing_ = false;
+  }
   void BurstBubbles() override {}
-  void Advance() override {}
-  void SetVisible(bool visible) override {}
+  void Advance() override {
+    state = kThrowEnded;
+    throwing_ = false;
+  }
+  void SetVisible(bool visible) override { visible_ = visible; }
   void Update(double dt) override {
-    if (throwing_) {
+    // A hidden gun does not animate, as with the real visual.
+    if (visible_ && throwing_) {
       throwing_ = false;
       state = kThrowEnded;
     }
@@ -73,6 +83,7 @@ class HeadlessGunVisual : public GGunVisual {
   HeadlessBubbleVisual current_;
   HeadlessBubbleVisual next_;
   bool throwing_ = false;
+  bool visible_ = false;
 };
 
 class HeadlessTryLeftVisual : public GTryLeftVisual {

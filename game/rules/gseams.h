@@ -317,7 +317,8 @@ extern GShellHooks* gShellHooks;
 // The installed factory, or the headless one when none is installed.
 GVisualFactory& VisualFactory();
 // Visuals without models: every animation ends at the visual's next update
-// (the rest states 0 and 9 never end), the gun's throw likewise.
+// (the rest states 0 and 9 never end), the gun's throw likewise while the gun
+// is shown; Advance ends a throw at once.
 GVisualFactory& HeadlessVisualFactory();
 
 // The turtle of the scene, or null.

@@ -4,6 +4,8 @@
 #include <openssl/des.h>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -277,6 +279,38 @@ TEST_F(EncryptedFile, FailedSaveKeepsTheOldFile) {
     ++count;
   }
   EXPECT_EQ(1u, count);
+}
+
+// A disk that fills up half way through the save: the write fails, the
+// result says so, and the old file is still whole.
+TEST_F(EncryptedFile, FailedWriteKeepsTheOldFile) {
+  const std::string path = Path("options.dat");
+  ASSERT_TRUE(SaveEncryptedFile(path.c_str(), "volume=5\n", kOptionsKey));
+  const Bytes before = ReadBytes(path);
+
+  struct sigaction ignore = {}, old = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 64;  // bytes any file of this process may reach
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  const bool saved_ok = SaveEncryptedFile(path.c_str(), Text(500), kOptionsKey);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old, nullptr);
+
+  EXPECT_FALSE(saved_ok);
+  EXPECT_EQ(before, ReadBytes(path));
+  std::string t;
+  ASSERT_TRUE(LoadEncryptedFile(path.c_str(), &t, kOptionsKey));
+  EXPECT_EQ("volume=5\n", t);
+  size_t count = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir_)) {
+    (void)e;
+    ++count;
+  }
+  EXPECT_EQ(1u, count);  // no temporary file left behind
 }
 
 TEST_F(EncryptedFile, FailedSaveIntoReadOnlyFolderKeepsTheOldFile) {

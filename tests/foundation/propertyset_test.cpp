@@ -353,6 +353,15 @@ TEST(PropertySetText, ParseDetails) {
   EXPECT_EQ(2, s.entries["y"].order);
   EXPECT_EQ(1, s.GetInt("b.c.x", 0));
   EXPECT_EQ("q", s.GetString("y", ""));
+  // A braced list and a block comment survive a write and a parse.
+  std::string t;
+  s.Write(&t);
+  OPropertySet r;
+  r.Parse(t.c_str());
+  EXPECT_EQ(0, r.error);
+  EXPECT_EQ("{[1][2]}", r.entries["b.l"].value);
+  EXPECT_EQ(1, r.entries["b.l"].kind);
+  EXPECT_EQ(" xc", r.entries["b.c.x"].comment);
   s.Parse("x=5\r\n");
   EXPECT_EQ(5, s.GetInt("x", 0));
   // The parse buffer is the text with one more line feed.

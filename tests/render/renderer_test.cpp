@@ -1,7 +1,27 @@
 #include <gtest/gtest.h>
 
 #include "render/orenderer.h"
+#include "render/oscreenmode.h"
 #include "support/fake_renderer.h"
+
+namespace {
+
+// A display that stays in one mode and counts how often it was asked to
+// leave full screen.
+class StillDisplay : public platform::Display {
+ public:
+  platform::DisplayMode mode{1024, 768, 32, 60};
+  int leaves = 0;
+  std::vector<platform::DisplayMode> Modes() override { return {mode}; }
+  platform::DisplayMode Current() override { return mode; }
+  bool Test(const platform::DisplayMode&, unsigned) override { return true; }
+  bool EnterFullscreen(platform::Window*, const platform::DisplayMode&) override { return true; }
+  void LeaveFullscreen(platform::Window*) override { ++leaves; }
+  platform::WindowRect GetRect(platform::Window*) override { return {}; }
+  void SetRect(platform::Window*, int, int, int, int) override {}
+};
+
+}  // namespace
 
 TEST(Renderer, BaseDefaults) {
   ASSERT_EQ(gRenderer, nullptr);
@@ -31,4 +51,21 @@ TEST(Renderer, DestructionClearsOnlyItsOwnCurrency) {
     EXPECT_EQ(gRenderer, &current);  // destroying another renderer leaves it
   }
   EXPECT_EQ(gRenderer, nullptr);  // destroying the current one clears it
+}
+
+TEST(Renderer, DestructionPutsBackTheStartDisplayMode) {
+  StillDisplay display;
+  platform::SetDisplayForTesting(&display);
+  ForgetScreenModes();
+  gStartDisplayMode.held = true;
+  gStartDisplayMode.mode = platform::DisplayMode{800, 600, 32, 60};
+  {
+    FakeRenderer other(false);  // not the current renderer: it puts the mode back all the same
+  }
+  EXPECT_FALSE(gStartDisplayMode.held);
+  EXPECT_EQ(display.leaves, 1);
+  EXPECT_EQ(gScreenMode.width, 1024);
+  EXPECT_FALSE(gScreenMode.fullscreen);
+  ForgetScreenModes();
+  platform::SetDisplayForTesting(nullptr);
 }

@@ -119,18 +119,26 @@ TEST(HeadlessVisuals, AnimationsEndAtNextUpdate) {
   gun->Create();
   gun->Throw(2, 0);
   EXPECT_EQ(gun->state, 2);
+  gun->Update(5.0);  // a hidden gun does not animate
+  EXPECT_EQ(gun->state, 2);
+  gun->SetVisible(true);
   gun->Update(5.0);
+  EXPECT_EQ(gun->state, GGunVisual::kThrowEnded);
+  gun->Throw(3, 0);
+  gun->Advance();  // the next bubble moves in at once
   EXPECT_EQ(gun->state, GGunVisual::kThrowEnded);
 }
 
 TEST(FakeVisuals, RealPaceEndsAfterTheDurations) {
   RulesFakes f(rules_fakes::Pace::kReal);
   std::unique_ptr<GBubbleVisual> rock(f.factory.NewBubbleVisual(11));
-  rock->SetState(GBubbleVisual::kAppear);
+  rock->SetState(GBubbleVisual::kAppearNew);
   rock->Update(1799.0);
-  EXPECT_EQ(rock->m_state, GBubbleVisual::kAppear);
+  EXPECT_EQ(rock->m_state, GBubbleVisual::kAppearNew);
   rock->Update(1.0);
   EXPECT_EQ(rock->m_state, GBubbleVisual::kEnded);
+  rock->SetState(GBubbleVisual::kBurst);  // a rock falls away instead
+  EXPECT_EQ(rock->m_state, GBubbleVisual::kFall);
   std::unique_ptr<GBubbleVisual> b(f.factory.NewBubbleVisual(0));
   b->SetState(GBubbleVisual::kFall);
   b->Update(399.0);

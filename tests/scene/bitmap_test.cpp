@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "log_watch.h"
 #include "platform/oplatform.h"
 #include "scene/obitmap.h"
 
@@ -286,6 +287,25 @@ TEST(BitmapTga, RefusesWhatItDoesNotRead) {
     OBitmap b;
     EXPECT_FALSE(b.LoadFromTgaFile(path.c_str())) << c.name;
   }
+  // The log says why, in the reader's words.
+  struct Logged {
+    const char* name;
+    std::string line;
+    bool error;
+  } logged[] = {
+      {"rle", "OBitmap::LoadFromTgaFile: " + dir + "rle.tga has unrecognized image type 10", true},
+      {"depth16", "OBitmap::LoadFromTgaFile: " + dir + "depth16.tga : has wrong color depth", true},
+      {"short", "OBitmap::LoadFromTgaFile: Cant read header", true},
+      {"truncated", "OBitmap::LoadFromTgaFile:  " + dir + "truncated.tga can't read data", false},
+      {"missing", "OBitmap::LoadFromTgaFile: can't open " + dir + "missing.tga", true},
+  };
+  for (const Logged& l : logged) {
+    LogWatch log;
+    OBitmap b;
+    EXPECT_FALSE(b.LoadFromTgaFile((dir + l.name + ".tga").c_str()));
+    EXPECT_TRUE(log.Saw(l.line)) << l.line;
+    EXPECT_EQ(l.error, log.SawError(l.line)) << l.line;
+  }
   // A header promising a huge picture with a few bytes behind it is refused
   // before anything is allocated.
   Bytes huge = good;
@@ -479,7 +499,9 @@ TEST(BitmapBmp, LoadFromFileFindsThePathAndKeysFromTheCorner) {
   ASSERT_TRUE(b.LoadFromFile("BITMAP_FIXTURES\\sub\\pic.bmp", true));
   ExpectPicture(b, pic, 3, 2, "pic");
   EXPECT_EQ(static_cast<int>(Bgr(pic, 3, 0, 0)), b.colorKey);
+  LogWatch log;
   EXPECT_FALSE(b.LoadFromFile("bitmap_fixtures/none.bmp", false));
+  EXPECT_TRUE(log.SawError("OBitmap::LoadFromFile: can't open bitmap_fixtures/none.bmp"));
   WriteFile("bitmap_fixtures/garbage.bmp", Bytes(100, 'B'));
   EXPECT_FALSE(b.LoadFromFile("bitmap_fixtures/garbage.bmp", false));
 

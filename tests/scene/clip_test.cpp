@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "log_watch.h"
 #include "platform/oplatform.h"
 #include "scene/oclip.h"
 
@@ -61,7 +62,9 @@ TEST(ClipFile, PlanesWithoutSequencesBecomeCornerKeyedFrames) {
   EXPECT_EQ(0xF5000A, f->colorKey);
   EXPECT_EQ(0xEB0014, clip.frames[1]->colorKey);
   EXPECT_EQ(nullptr, f->data->mask);
+  LogWatch log;
   EXPECT_FALSE(clip.LoadFromFile("clip_fixtures/none.clp"));
+  EXPECT_TRUE(log.SawError("OClip  ::LoadFromFile: can't open clip_fixtures/none.clp"));
   EXPECT_TRUE(clip.frames.empty());
 }
 

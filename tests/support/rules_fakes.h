@@ -3,9 +3,11 @@
 // life of a test and resets the rules' process-wide values.
 //
 // Visual pace: kInstant ends every animation at the visual's next update;
-// kReal ends it after the durations the real visuals take (appear 700 ms,
-// rock 1800 ms, burst 300 ms, fall 400 ms, bounce 1500 ms, repaint one
-// update; gun throw 500 ms). Rest states (0, 9) never end.
+// kReal ends it after the durations the real visuals take (appear 700 ms, a
+// new rock 1800 ms, burst 300 ms (without the particles' after-life), fall
+// 400 ms, bounce 1500 ms (the real one draws 500..2500), repaint one
+// update; gun throw 500 ms). Rest states (0, 9) never end. As the real gun,
+// the fake gun animates only while visible, and Advance ends a throw at once.
 //
 // Header only: every test program links the support library, and only the
 // rules tests link the rules.
@@ -30,8 +32,8 @@ enum class Pace { kInstant, kReal };
 // Milliseconds a real visual takes to end a visual state; -1 never ends.
 inline double RealDuration(int visualState, int kind) {
   switch (visualState) {
-    case GBubbleVisual::kAppearNew:
-    case GBubbleVisual::kAppear: return kind == 11 ? 1800.0 : 700.0;
+    case GBubbleVisual::kAppearNew: return kind == 11 ? 1800.0 : 700.0;
+    case GBubbleVisual::kAppear: return 700.0;
     case GBubbleVisual::kBurst: return 300.0;
     case GBubbleVisual::kFall: return 400.0;
     case GBubbleVisual::kBounce: return 1500.0;
@@ -61,6 +63,7 @@ class FakeBubbleVisual : public GBubbleVisual {
     colours.push_back(c);
   }
   void SetState(int state) override {
+    if (visualClass == 11 && state == kBurst) state = kFall;  // a rock never bursts: it falls away
     m_state = state;
     states.push_back(state);
     remaining_ = RealDuration(state, visualClass);
@@ -123,7 +126,11 @@ class FakeGunVisual : public GGunVisual {
   void Create() override;
   void SetCurrent(int c, int b) override { Log("SetCurrent", c, b); }
   void SetNext(int c, int b) override { Log("SetNext", c, b); }
-  void StartReload(int c, int b) override { Log("StartReload", c, b); }
+  void StartReload(int c, int b) override {
+    Log("StartReload", c, b);
+    state = 4;
+    throwLeft_ = -1.0;
+  }
   void SetPendingCurrent(int c, int b) override { Log("SetPendingCurrent", c, b); }
   void SetPosition(const GPoint& p) override {
     position = p;
@@ -139,9 +146,15 @@ class FakeGunVisual : public GGunVisual {
   void HideCurrent() override {
     calls.push_back("HideCurrent");
     state = 1;
+    throwLeft_ = -1.0;
   }
   void BurstBubbles() override { calls.push_back("BurstBubbles"); }
-  void Advance() override { calls.push_back("Advance"); }
+  // Moves the next bubble in at once: the throw has ended.
+  void Advance() override {
+    calls.push_back("Advance");
+    state = kThrowEnded;
+    throwLeft_ = -1.0;
+  }
   void SetVisible(bool v) override {
     visible = v;
     calls.push_back(v ? "SetVisible 1" : "SetVisible 0");
@@ -333,7 +346,8 @@ inline void FakeGunVisual::Create() {
 }
 
 inline void FakeGunVisual::Update(double dt) {
-  if (throwLeft_ < 0.0) return;
+  // Like the real gun, a hidden gun does not animate.
+  if (!visible || throwLeft_ < 0.0) return;
   if (!factory || factory->pace == Pace::kInstant) {
     throwLeft_ = 0.0;
   } else {
