@@ -104,12 +104,16 @@ TEST(WindowOnDisplay, OpensRunsInjectedEventsAndClosesWithContextAlive) {
   quit.type = SDL_QUIT;
   w.toInject = {MotionEvent(sdl, -5, 20), down, key, focus, quit};
   EXPECT_EQ(0, w.Run());
-  // The server adds moves and sizes of its own; the injected ones keep their order.
+  // The server adds events of its own (other programs may share it); the
+  // injected ones arrive in their order.
   const std::vector<std::string> expected = {"create", "move -5,20", "ldown 7,9", "key 13 m1", "char 13", "deactivate", "close"};
-  std::vector<std::string> seen;
-  for (const auto& s : w.log)
-    if (std::find(expected.begin(), expected.end(), s) != expected.end()) seen.push_back(s);
-  EXPECT_EQ(expected, seen);
+  auto at = w.log.begin();
+  for (const std::string& e : expected) {
+    auto found = std::find(at, w.log.end(), e);
+    ASSERT_NE(w.log.end(), found) << "missing or out of order: " << e;
+    at = found + 1;
+  }
+  EXPECT_EQ("close", w.log.back());
   EXPECT_EQ(1, w.closes);
   EXPECT_TRUE(w.contextAliveAtClose);
   EXPECT_TRUE(w.drawAtClose);
