@@ -9,6 +9,7 @@
 
 #include "mdcommon.h"
 #include "mdsound.h"
+#include "mdtextures.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   md::WriteSounds(out);
+  md::WriteTextures(out);
   const md::Stats& s = md::GetStats();
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   std::printf("make-data: %d files, %zu bytes in %.0f ms\n", s.files, s.bytes, ms);
