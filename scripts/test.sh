@@ -53,7 +53,7 @@ for f in "${fuzzers[@]}"; do
   work="build-fuzz/run/$name"
   rm -rf "$work"; mkdir -p "$work/corpus"
   if [ -d "tests/fuzz/corpus/${name#fuzz_}" ]; then cp -r "tests/fuzz/corpus/${name#fuzz_}/." "$work/corpus/"; fi
-  ( cd "$work" && "$ROOT/$f" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+  ( cd "$work" && FRL_LOG_FILE=/dev/null "$ROOT/$f" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 corpus > log.txt 2>&1 ) &
   pids+=($!)
   names+=("$name")

@@ -1,6 +1,7 @@
 #include "scene/otexture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <typeinfo>
@@ -10,6 +11,7 @@
 #include "render/orenderer.h"
 #include "scene/obitmap.h"
 #include "scene/oclip.h"
+#include "scene/ojpeg.h"
 
 int TexFormatBytesPerPixel(int format) {
   switch (format) {
@@ -134,9 +136,54 @@ OTexture* CreateTextureFromBitmap(OBitmap* bitmap, int dimensions, bool swapRedB
   return new OTexture(bitmap, dimensions, OTexture::kDefaultFlags);
 }
 
-// JPEG files need the decoder, which is not part of the library yet: until
-// it is, JPEG textures do not load.
-OTexture* LoadJpegTexture(const char* path) { return nullptr; }
+OTexture* LoadJpegTexture(const char* path) {
+  OJPEG_FileStream stream;
+  if (!path || !stream.Open(path)) return nullptr;
+  TJPEG_Decoder decoder;
+  if (decoder.Begin(&stream) != 0 || decoder.GetError() != 0 || decoder.GetWidth() == 0 ||
+      decoder.GetHeight() == 0) {
+    stream.Close();
+    return nullptr;
+  }
+  int format;
+  switch (decoder.GetComponentCount()) {
+    case 1: format = kTexFormatGrey; break;
+    case 2: format = kTexFormatGreyAlpha; break;
+    case 3: format = kTexFormatRGB; break;
+    case 4: format = kTexFormatRGBA; break;
+    default:
+      stream.Close();
+      return nullptr;
+  }
+  OTexture* texture = new OTexture(OTexture::kDefaultFlags);
+  texture->Create(2, decoder.GetWidth(), decoder.GetHeight(), format, true);
+  OTexObject* img = texture->image.Get();
+  if (!img || !img->pixels) {
+    stream.Close();
+    delete texture;
+    return nullptr;
+  }
+  // The first decoded line is the picture's top row: it goes to the image's
+  // last row, so that rows end up bottom row first. Every copy stays inside
+  // both the decoded line and the image's row.
+  const size_t texBytes = img->bytesPerPixel;
+  const size_t decBytes = static_cast<size_t>(std::max(1, decoder.GetBytesPerPixel()));
+  void* line = nullptr;
+  unsigned lineBytes = 0;
+  for (int row = 0; row < img->height && decoder.Decode(&line, &lineBytes) == 0; ++row) {
+    unsigned char* dst = img->pixels + static_cast<size_t>(img->pitch) * (img->height - 1 - row);
+    const unsigned char* src = static_cast<const unsigned char*>(line);
+    if (texBytes == decBytes) {
+      std::memcpy(dst, src, std::min<size_t>(static_cast<size_t>(img->pitch), lineBytes));
+    } else {
+      size_t n = std::min(texBytes, decBytes);
+      for (int x = 0; x < img->width && (x + 1) * decBytes <= lineBytes; ++x)
+        std::memcpy(dst + x * texBytes, src + x * decBytes, n);
+    }
+  }
+  stream.Close();
+  return texture;
+}
 
 namespace {
 

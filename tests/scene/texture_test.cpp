@@ -168,6 +168,25 @@ TEST(TextureFromBitmap, LargerPicturesGiveTheirBottomLeftPart) {
   }
 }
 
+TEST(TextureFromBitmap, BmpPicturesAreCutTheSameWay) {
+  for (int w : {100, 3, 1}) {
+    int h = w == 100 ? 64 : 3;
+    Bytes pic = Picture(w, h);
+    std::string path = Dir() + "crop" + std::to_string(w) + ".bmp";
+    WriteFile(path, EncodeBmp(w, h, 3, pic.data()));
+    std::unique_ptr<OTexture> t(LoadTexture(path.c_str(), 2, false));
+    ASSERT_TRUE(t && t->image) << path;
+    const OTexObject& img = *t->image;
+    ASSERT_EQ(PowerOfTwoFloor(w), img.width);
+    ASSERT_EQ(PowerOfTwoFloor(h), img.height);
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(pic[(static_cast<size_t>(h - 1 - y) * w + x) * 3 + k], TexByte(*t, x, y, k))
+              << path << " " << x << "," << y;
+  }
+}
+
 // ---- by extension -----------------------------------------------------------------
 
 TEST(TextureLoad, ChoosesTheReaderByExtension) {
