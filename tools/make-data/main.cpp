@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mdcommon.h"
+#include "mdlayouts.h"
 #include "mdmodels.h"
 #include "mdsound.h"
 #include "mdtextures.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   md::WriteSounds(out);
   md::WriteTextures(out);
   md::WriteModels(out);
+  md::WriteLayouts(out);
   const md::Stats& s = md::GetStats();
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   std::printf("make-data: %d files, %zu bytes in %.0f ms\n", s.files, s.bytes, ms);

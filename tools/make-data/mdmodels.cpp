@@ -779,6 +779,12 @@ void WriteModels(const std::string& out) {
   for (int i = 0; i < 8; ++i)
     Write(out, std::string("DATA/turtle_") + clips[i] + ".krz", TurtleRig(std::string("turtle_") + clips[i], durations[i], Clip(clips[i])));
   Write(out, "DATA/menu.krz", Buoy());
+  // The level map's turtle, in map units (seen from above, heading +X).
+  Node mapTurtle = MakeGroup("turtle_swiming_on_the_map");
+  Node rig = TurtleRig("turtle_map", 1200, Clip("swiming"));
+  rig.matrix = RotX(kPi / 2 - 0.45f) * RotY(-kPi / 2) * Scale(22, 22, 22);
+  mapTurtle.Add(std::move(rig));
+  Write(out, "DATA/turtle_swiming_on_the_map.krz", mapTurtle);
   Write(out, "DATA/progress_bar.krz", ProgressBar());
   Write(out, "DATA/target.krz", Target());
   Write(out, "DATA/hint_arrow.krz", HintArrow());
