@@ -53,6 +53,9 @@ struct OFaceGroup {
   int faceCount = 0;
   OFace* faces = nullptr;
   unsigned displayList = 0;
+  // False for a list name taken over from another group (CopyGeometry): that
+  // group deletes it, this one only forgets it.
+  bool ownsDisplayList = true;
   uint32_t* indices = nullptr;
   int indexCount = 0;
   int primitive = 0;  // 1 = triangle strip, else separate triangles

@@ -142,6 +142,15 @@ TEST_F(ModelOnDisplay, TexturedLitCubeCoversItsPlaceOnly) {
   cube.Compile();
   ASSERT_NE(cube.geometry->groups[0].displayList, 0u);
   EXPECT_TRUE(Draw(cube) == px);
+  // A copy of the geometry takes the list over; letting the copy go leaves
+  // the list to the model that made it.
+  cube.SetRenderFlags(0x10 | 0x08);
+  {
+    OModel copy(&cube);
+    EXPECT_EQ(copy.geometry->groups[0].displayList, cube.geometry->groups[0].displayList);
+    EXPECT_TRUE(Draw(copy) == px);
+  }
+  EXPECT_TRUE(Draw(cube) == px);
   cube.DeleteDisplayLists();
 }
 
