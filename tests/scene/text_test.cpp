@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "OText/otext.h"
+#include "platform/sdl/osdltext.h"
 
 namespace {
 
@@ -206,4 +207,21 @@ TEST(ScreenText, ScreenCamera) {
   EXPECT_TRUE(ScreenCamera.orthographic);
   EXPECT_EQ(ScreenCamera.GetClearFlags(), 0);
   EXPECT_TRUE(ScreenCamera.GetPosition() == OVector3(512, 384, 100));
+}
+
+TEST(ScreenText, PasteConvertsToTheEditionsCodePage) {
+  OText::ClipboardSource saved = OText::clipboardSource;
+  OText::clipboardSource = FakeClipboard;
+  const platform::CodePage page = platform::GetCodePage();
+  platform::SetCodePage(platform::CodePage::Cp1251);
+  gClipboard = "\xD0\x9F\xD1\x8F";  // U+041F U+044F
+  OText t;
+  t.SetEditable(true);
+  t.Paste();
+  EXPECT_STREQ(t.GetText(), "\xCF\xFF");
+  gClipboard.clear();  // an empty clipboard pastes nothing
+  t.Paste();
+  EXPECT_EQ(t.GetLength(), 2u);
+  platform::SetCodePage(page);
+  OText::clipboardSource = saved;
 }
