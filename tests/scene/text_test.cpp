@@ -86,6 +86,7 @@ TEST(ScreenText, EditingTable) {
       {"scroll past the end is pulled back", {E, {'V', 5}, T("abcdefghij"), {'P', 0}, {'S', 8, 0}}, "abcdefghij",
        5, 5},
       {"no visible length: no scrolling", {E, T("abcdef"), K(36), K(39), K(39), K(39)}, "abcdef", 3, 0},
+      {"no visible length: scroll stops at the end", {E, T("abc"), {'S', 9, 0}}, "abc", 3, 3},
       {"shift and insert pastes", {E, T("ab"), K(45, 1)}, "abxy", 4, 0},
       {"ctrl and V pastes", {E, T("ab"), K(36), K(86, 2)}, "xyab", 2, 0},
       {"insert alone does nothing", {E, T("ab"), K(45)}, "ab", 2, 0},
