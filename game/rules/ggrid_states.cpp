@@ -454,8 +454,10 @@ void GGrid::FillLevel(int lines) {
   m_line_limit = LevelInt(level, ".m_line_limit", -1);
   UpdateLineIndicator();
   m_color_set_coef = LevelFloat(level, ".m_color_set_coef", -1.0f);
+  // Truncated toward zero; a value beyond any row count is as good as never.
+  const float linesToChange = LevelFloat(level, ".m_lines_to_change_color_set", -1.0f);
   m_lines_to_change_color_set =
-      static_cast<int>(LevelFloat(level, ".m_lines_to_change_color_set", -1.0f));
+      linesToChange >= 1e6f ? 1000000 : linesToChange > -2.0f ? static_cast<int>(linesToChange) : -1;
   m_colors_add_vec.clear();
   CheckToCreate_m_colors_add_vec();
 }
@@ -750,7 +752,9 @@ void GGrid::CheckToCreate_m_colors_add_vec() {
       std::swap(set[a], set[b]);
     }
   }
-  int keep = static_cast<int>(static_cast<float>(set.size()) * m_color_set_coef);
+  const float share = static_cast<float>(set.size()) * m_color_set_coef;
+  int keep = share >= static_cast<float>(set.size()) ? static_cast<int>(set.size())
+                                                     : static_cast<int>(share);
   if (keep < 1) keep = 1;
   while (static_cast<int>(set.size()) > keep) set.pop_back();
 }

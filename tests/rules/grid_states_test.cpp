@@ -197,6 +197,18 @@ TEST_F(GridStates, HugeWeightsFromALevelFile) {
   }
 }
 
+TEST_F(GridStates, OutlandishColourSetSettings) {
+  Make(4, 3);
+  level.floats[".m_color_set_coef"] = 1e30f;
+  level.floats[".m_lines_to_change_color_set"] = 1e30f;
+  grid.FillLevel(1);
+  EXPECT_EQ(grid.m_lines_to_change_color_set, 1000000);
+  EXPECT_EQ(grid.m_colors_add_vec, (std::vector<int>{0, 1, 2, 3}));
+  level.floats[".m_lines_to_change_color_set"] = -1e30f;
+  grid.FillLevel(1);
+  EXPECT_EQ(grid.m_lines_to_change_color_set, -1);
+}
+
 TEST_F(GridStates, NoColoursToChooseFrom) {
   Make(4, 3);
   colors.clear();
