@@ -104,3 +104,47 @@ TEST_F(TextureStates, MaterialTracking) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextureStates, EnvironmentModesAndCoordinateGeneration) {
+  struct Row {
+    uint64_t flags;
+    const char* envCall;  // the first texture-environment call
+  } rows[] = {
+      {0x100000003ull, "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 8448)"},                // modulate
+      {0x300000003ull, "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 7681)"},                // replace
+      {0x500000003ull, "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 8449)"},                // decal
+      {0x900000003ull, "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 3042)"},                // blend
+      {0x1100000003ull, "glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 34160)"},              // combine: add
+      {0x4100000003ull, "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 8448)"},               // no dot3 here
+  };
+  for (const Row& r : rows) {
+    OTexture t(r.flags);
+    t.Create(2, 4, 4, 10, true);
+    RecordingGL::Clear();
+    t.Enable();
+    auto env = RecordingGL::Matching("glTexEnv");
+    ASSERT_FALSE(env.empty());
+    EXPECT_EQ(r.envCall, env.front()) << std::hex << r.flags;
+  }
+  // Object-linear S and T with the unit planes; R and Q off.
+  OTexture gen(0x100030003ull);
+  gen.Create(2, 4, 4, 10, true);
+  RecordingGL::Clear();
+  gen.Enable();
+  EXPECT_EQ((Calls{"glTexGenfv(GL_S, GL_OBJECT_PLANE, {1,0,0,0})", "glTexGenfv(GL_T, GL_OBJECT_PLANE, {0,1,0,0})"}),
+            RecordingGL::Matching("glTexGenfv"));
+  EXPECT_EQ((Calls{"glDisable(GL_TEXTURE_GEN_R)", "glDisable(GL_TEXTURE_GEN_Q)"}),
+            RecordingGL::Matching("glDisable(GL_TEXTURE_GEN"));
+  // Clamped S and T on OpenGL 1.5: clamp to edge.
+  OTexture clamp(0x100000033ull);
+  clamp.Create(2, 4, 4, 10, true);
+  RecordingGL::Clear();
+  clamp.Enable();
+  EXPECT_EQ((Calls{"glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, 33071)",
+                   "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, 33071)"}),
+            RecordingGL::Matching("glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP"));
+}
+
+}  // namespace
