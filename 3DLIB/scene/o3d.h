@@ -58,6 +58,9 @@ class O3D {
   OVector3 GetPosition() const { return matrix.GetPosition(); }
   void SetPosition(const OVector3& p) { matrix.SetPosition(p); }
   OVector3 GetAxis(int i) const { return matrix.GetColumn(i); }
+  // The model code's two scale setters, both through SetScale.
+  void SetUniformScale(float s) { SetScale(s, s, s); }
+  void SetScaleXYZ(float x, float y, float z) { SetScale(x, y, z); }
 
   OMatrix matrix;
   int visible;
