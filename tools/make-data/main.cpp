@@ -24,12 +24,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-data: cannot create %s\n", out.c_str());
     return 1;
   }
-  md::WriteSounds(out);
-  md::WriteTextures(out);
-  md::WriteModels(out);
-  md::WriteLayouts(out);
+  // Each part of the set, timed for the summary.
+  struct Part {
+    const char* name;
+    void (*write)(const std::string&);
+  } parts[] = {{"sounds", md::WriteSounds}, {"textures", md::WriteTextures}, {"models", md::WriteModels},
+               {"layouts", md::WriteLayouts}};
+  std::string timing;
+  for (const Part& p : parts) {
+    auto t0 = std::chrono::steady_clock::now();
+    p.write(out);
+    double partMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    timing += std::string(timing.empty() ? "" : ", ") + p.name + " " + std::to_string(int(partMs)) + " ms";
+  }
   const md::Stats& s = md::GetStats();
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  std::printf("make-data: %d files, %zu bytes in %.0f ms\n", s.files, s.bytes, ms);
+  std::printf("make-data: %d files, %zu bytes in %.0f ms (%s)\n", s.files, s.bytes, ms, timing.c_str());
   return s.failures ? 1 : 0;
 }
