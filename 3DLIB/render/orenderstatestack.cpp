@@ -4,10 +4,19 @@ RenderStateStack::RenderStateStack()
     : context(nullptr),
       reapplying(false),
       textureUnit(0),
+      textures{StateStack<OTexture>(OTexture(OTexture::kDefaultFlags)),
+               StateStack<OTexture>(OTexture(OTexture::kDefaultFlags)),
+               StateStack<OTexture>(OTexture(OTexture::kDefaultFlags)),
+               StateStack<OTexture>(OTexture(OTexture::kDefaultFlags)),
+               StateStack<OTexture>(OTexture(OTexture::kDefaultFlags)),
+               StateStack<OTexture>(OTexture(OTexture::kDefaultFlags)),
+               StateStack<OTexture>(OTexture(OTexture::kDefaultFlags)),
+               StateStack<OTexture>(OTexture(OTexture::kDefaultFlags))},
       lights{StateStack<OLight>(OLight(0)), StateStack<OLight>(OLight(0)),
              StateStack<OLight>(OLight(0)), StateStack<OLight>(OLight(0)),
              StateStack<OLight>(OLight(0)), StateStack<OLight>(OLight(0)),
              StateStack<OLight>(OLight(0)), StateStack<OLight>(OLight(0))},
+      material(OMaterial()),
       camera(OCamera()),
       blend(OBlend()),
       fog(OFog(0.1f)),
@@ -25,12 +34,14 @@ template <class F>
 void RenderStateStack::ForEachStack(F f) {
   f(blend);
   f(fog);
+  f(material);
   f(colorTest);
   f(alphaTest);
   f(depthTest);
   f(stencilTest);
   f(scissorTest);
   f(camera);
+  for (StateStack<OTexture>& s : textures) f(s);
   for (StateStack<OLight>& s : lights) f(s);
 }
 
@@ -44,6 +55,8 @@ void RenderStateStack::ResetToDefaults() {
   defaultBlend.Disable();
   OFog defaultFog(0.1f);
   defaultFog.Disable();
+  OMaterial defaultMaterial;
+  defaultMaterial.Enable();
   OColorTest defaultColor(0xFFFFFFFFu);
   defaultColor.Disable();
   OAlphaTest defaultAlpha(kCompareGreater, 0.02f);
@@ -56,6 +69,14 @@ void RenderStateStack::ResetToDefaults() {
   defaultScissor.Disable();
   OCamera defaultCamera;
   defaultCamera.Enable();
+  // One texture, switched off on every unit (the renderer ignores units it
+  // does not have, whose stacks keep their entry default).
+  OTexture texture(OTexture::kDefaultFlags);
+  texture.enabled = false;
+  for (int unit = 0; unit < kTextureUnits; ++unit) {
+    texture.unit = static_cast<uint16_t>(unit);
+    texture.Apply();
+  }
   OLight light(-1);
   light.Enable();
   for (int i = 0; i < kLightStacks - 1; ++i) {

@@ -15,7 +15,9 @@
 #include "scene/ocamera.h"
 #include "scene/ofog.h"
 #include "scene/olight.h"
+#include "scene/omaterial.h"
 #include "scene/oteststates.h"
+#include "scene/otexture.h"
 
 // How a stack stores a value: the kind's copy assignment, unless a kind
 // needs a narrower copy (overloads below the kinds that need one).
@@ -27,6 +29,18 @@ inline void StoreStateCopy(T& entry, const T& value) {
 // shared parts.
 template <class T>
 inline void ReleaseStateEntry(T& /*entry*/) {}
+
+// A material entry keeps the enabled flag, the flags, the colours and the
+// shininess; never the texture layers, which would stay alive through it.
+inline void StoreStateCopy(OMaterial& entry, const OMaterial& value) { entry.CopyStateValues(value); }
+// A texture entry takes the enabled flag (also from a projected texture),
+// the flags and the unit, and shares the image and the other references.
+inline void StoreStateCopy(OTexture& entry, const OTexture& value) {
+  entry = value;
+  entry.enabled = value.enabled;
+}
+// Texture entries let go of their images.
+inline void ReleaseStateEntry(OTexture& entry) { entry.ResetImage(); }
 
 template <class T>
 class StateStack {
@@ -151,13 +165,17 @@ class RenderStateStack {
   // Lets the texture entries go of their images.
   void ReleaseTextures();
 
+  // The texture stack of a unit (taken modulo 8).
+  StateStack<OTexture>& TextureStack(int unit) { return textures[unit & 7]; }
   // The light stack of a light index (-1, the global ambient light, is stack 0).
   StateStack<OLight>& LightStack(int lightIndex) { return lights[(lightIndex + 1) & 7]; }
 
   FrameBufferContext* context;  // the target's context description; owned by the renderer
   bool reapplying;
   int textureUnit;
+  StateStack<OTexture> textures[kTextureUnits];  // by the texture's unit
   StateStack<OLight> lights[kLightStacks];
+  StateStack<OMaterial> material;
   StateStack<OCamera> camera;
   StateStack<OBlend> blend;
   StateStack<OFog> fog;

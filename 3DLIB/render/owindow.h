@@ -80,6 +80,8 @@ class OWindow {
   void DestroyNativeWindow();
   platform::Window* NativeWindow() const { return native; }
   bool IsOpen() const { return hwnd; }
+  // Whether the window has the keyboard focus (is the foreground window).
+  bool IsForeground() const { return native && platform::HasInputFocus(native); }
   // Takes a new client size: OnResize and the interface's SetSize when it
   // changed.
   void SizeChanged(int w, int h);

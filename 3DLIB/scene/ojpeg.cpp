@@ -8,6 +8,10 @@
 
 #include "platform/oplatform.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Zigzag position -> natural (row-major) position. Sixteen spare entries let
@@ -39,8 +43,10 @@ constexpr int kTreeNodes = 8 * 255 + 1;
 
 inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-inline int16_t Saturate16(int64_t v) {
-  return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+// A dequantised coefficient. Real pictures stay well inside 16 bits; for
+// garbage the product simply wraps (no overflow in any arithmetic).
+inline int16_t Dequantise(int value, uint16_t quant) {
+  return static_cast<int16_t>(static_cast<uint32_t>(value) * quant);
 }
 
 // ---- inverse DCT -----------------------------------------------------------
@@ -157,6 +163,167 @@ void InverseDct(const int16_t* in, uint8_t* out, int stride) {
   }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define FRL_JPEG_VECTOR_IDCT 1
+#define FRL_AVX2 __attribute__((target("avx2")))
+
+// The same transform eight lanes at a time (lane arithmetic wraps like the
+// unsigned scalar form, so the results are identical).
+#define mul(a, k) _mm256_mullo_epi32((a), _mm256_set1_epi32(k))
+#define add(a, b) _mm256_add_epi32((a), (b))
+#define sub(a, b) _mm256_sub_epi32((a), (b))
+FRL_AVX2 inline void Idct1DAvx2(__m256i* v) {
+  __m256i z1 = mul(add(v[2], v[6]), kFix0_541196100);
+  __m256i t2 = add(z1, mul(v[6], -kFix1_847759065));
+  __m256i t3 = add(z1, mul(v[2], kFix0_765366865));
+  __m256i t0 = _mm256_slli_epi32(add(v[0], v[4]), kConstBits);
+  __m256i t1 = _mm256_slli_epi32(sub(v[0], v[4]), kConstBits);
+  __m256i t10 = add(t0, t3), t13 = sub(t0, t3), t11 = add(t1, t2), t12 = sub(t1, t2);
+  __m256i a0 = v[7], a1 = v[5], a2 = v[3], a3 = v[1];
+  __m256i y1 = add(a0, a3), y2 = add(a1, a2), y3 = add(a0, a2), y4 = add(a1, a3);
+  __m256i y5 = mul(add(y3, y4), kFix1_175875602);
+  a0 = mul(a0, kFix0_298631336);
+  a1 = mul(a1, kFix2_053119869);
+  a2 = mul(a2, kFix3_072711026);
+  a3 = mul(a3, kFix1_501321110);
+  y1 = mul(y1, -kFix0_899976223);
+  y2 = mul(y2, -kFix2_562915447);
+  y3 = add(mul(y3, -kFix1_961570560), y5);
+  y4 = add(mul(y4, -kFix0_390180644), y5);
+  a0 = add(a0, add(y1, y3));
+  a1 = add(a1, add(y2, y4));
+  a2 = add(a2, add(y2, y3));
+  a3 = add(a3, add(y1, y4));
+  v[0] = add(t10, a3);
+  v[7] = sub(t10, a3);
+  v[1] = add(t11, a2);
+  v[6] = sub(t11, a2);
+  v[2] = add(t12, a1);
+  v[5] = sub(t12, a1);
+  v[3] = add(t13, a0);
+  v[4] = sub(t13, a0);
+}
+#undef mul
+#undef add
+#undef sub
+
+FRL_AVX2 inline void Transpose8x8(__m256i* v) {
+  __m256i t0 = _mm256_unpacklo_epi32(v[0], v[1]), t1 = _mm256_unpackhi_epi32(v[0], v[1]);
+  __m256i t2 = _mm256_unpacklo_epi32(v[2], v[3]), t3 = _mm256_unpackhi_epi32(v[2], v[3]);
+  __m256i t4 = _mm256_unpacklo_epi32(v[4], v[5]), t5 = _mm256_unpackhi_epi32(v[4], v[5]);
+  __m256i t6 = _mm256_unpacklo_epi32(v[6], v[7]), t7 = _mm256_unpackhi_epi32(v[6], v[7]);
+  __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+  __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+  __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+  __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+  v[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
+  v[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+  v[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
+  v[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+  v[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
+  v[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+  v[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
+  v[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+FRL_AVX2 void InverseDctAvx2(const int16_t* in, uint8_t* out, int stride) {
+  __m256i v[8];
+  for (int r = 0; r < 8; ++r)
+    v[r] = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * r)));
+  // Pass 1: lanes are columns.
+  Idct1DAvx2(v);
+  const __m256i round1 = _mm256_set1_epi32(1 << (kConstBits - kPass1Bits - 1));
+  for (int r = 0; r < 8; ++r) v[r] = _mm256_srai_epi32(_mm256_add_epi32(v[r], round1), kConstBits - kPass1Bits);
+  // Pass 2: lanes are rows.
+  Transpose8x8(v);
+  Idct1DAvx2(v);
+  constexpr int shift = kConstBits + kPass1Bits + 3;
+  const __m256i round2 = _mm256_set1_epi32(1 << (shift - 1));
+  const __m256i centre = _mm256_set1_epi32(128);
+  for (int r = 0; r < 8; ++r)
+    v[r] = _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(v[r], round2), shift), centre);
+  Transpose8x8(v);
+  // Saturating packs clamp to 0-255; then put the rows back in order.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  for (int r = 0; r < 8; r += 4) {
+    __m256i a = _mm256_packs_epi32(v[r], v[r + 1]);
+    __m256i b = _mm256_packs_epi32(v[r + 2], v[r + 3]);
+    __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order);
+    __m128i lo = _mm256_castsi256_si128(bytes);
+    __m128i hi = _mm256_extracti128_si256(bytes, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), lo);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + stride), _mm_srli_si128(lo, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * stride), hi);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * stride), _mm_srli_si128(hi, 8));
+    out += 4 * stride;
+  }
+}
+
+// YCbCr to R, G, B, 0 for 8 pixels a step, by the same formulas the colour
+// tables hold (identical results). halfChroma: one chroma sample serves two
+// pixels. Reads and writes whole steps of 8 pixels: the sample rows are
+// padded to whole blocks and the line buffers to 16 pixels.
+FRL_AVX2 void ConvertRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width,
+                             bool halfChroma) {
+  const __m256i kR = _mm256_set1_epi32(45941);
+  const __m256i kB = _mm256_set1_epi32(58065);
+  const __m256i kGr = _mm256_set1_epi32(-23401);
+  const __m256i kGb = _mm256_set1_epi32(-11277);
+  const __m256i half = _mm256_set1_epi32(32768);
+  const __m256i centre = _mm256_set1_epi32(256);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i top = _mm256_set1_epi32(255);
+  const __m256i pairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  for (int x = 0; x < width; x += 8) {
+    __m256i lum = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x)));
+    __m256i u, v;
+    if (halfChroma) {
+      int32_t cb4, cr4;
+      std::memcpy(&cb4, cb + x / 2, 4);
+      std::memcpy(&cr4, cr + x / 2, 4);
+      u = _mm256_permutevar8x32_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi32_si128(cb4)), pairs);
+      v = _mm256_permutevar8x32_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi32_si128(cr4)), pairs);
+    } else {
+      u = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + x)));
+      v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + x)));
+    }
+    // x = 2i - 256
+    u = _mm256_sub_epi32(_mm256_add_epi32(u, u), centre);
+    v = _mm256_sub_epi32(_mm256_add_epi32(v, v), centre);
+    __m256i r = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, kR), half), 16);
+    __m256i b = _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(u, kB), half), 16);
+    __m256i g = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, kGr), _mm256_mullo_epi32(u, kGb)), half), 16);
+    r = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(lum, r), zero), top);
+    g = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(lum, g), zero), top);
+    b = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(lum, b), zero), top);
+    __m256i rgb = _mm256_or_si256(r, _mm256_or_si256(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(b, 16)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), rgb);
+  }
+}
+#endif
+
+// Vector code is used when the processor has it, unless switched off.
+bool gJpegVectorCode = true;
+
+bool HaveAvx2() {
+#ifdef FRL_JPEG_VECTOR_IDCT
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+#else
+  return false;
+#endif
+}
+
+using InverseDctFunction = void (*)(const int16_t*, uint8_t*, int);
+
+InverseDctFunction ChooseInverseDct() {
+#ifdef FRL_JPEG_VECTOR_IDCT
+  if (HaveAvx2()) return InverseDctAvx2;
+#endif
+  return InverseDct;
+}
+
 // A block with only its DC term: every sample is the same.
 void InverseDctDcOnly(const int16_t* in, uint8_t* out, int stride) {
   int32_t ws = in[0] * (1 << kPass1Bits);
@@ -269,6 +436,7 @@ void TJPEG_Decoder::Reset(TJPEG_Stream* stream) {
   m_bits = 0;
   m_bitCount = 0;
   m_marker = 0;
+  m_pendingFF = false;
   m_width = m_height = 0;
   m_frameComponents = 0;
   m_componentCount = 0;
@@ -366,9 +534,8 @@ void TJPEG_Decoder::FindStart() {
     int c = GetByte();
     if (prev == 0xFF && c == kSOI) {
       if (GetByte() != 0xFF) Fail(kJpegErrNoStart);
-      // The FF just read starts the next marker: let the marker search see it.
-      --m_inPos;
-      if (m_inPos < 0) m_inPos = 0;
+      // The FF just read starts the next marker.
+      m_pendingFF = true;
       return;
     }
     prev = c;
@@ -383,7 +550,8 @@ int TJPEG_Decoder::NextMarker() {
       c = m_marker;
       m_marker = 0;
     } else {
-      c = GetByte();
+      c = m_pendingFF ? 0xFF : GetByte();
+      m_pendingFF = false;
       while (c != 0xFF) c = GetByte();
       do c = GetByte();
       while (c == 0xFF);
@@ -804,7 +972,7 @@ void TJPEG_Decoder::DecodeBlock(Component& c, int16_t* block, uint8_t* end) {
   if (s > 15) Fail(kJpegErrData);
   int diff = s ? receive(s) : 0;
   c.predictor = static_cast<int>(static_cast<uint32_t>(c.predictor) + static_cast<uint32_t>(diff));
-  block[0] = Saturate16(static_cast<int64_t>(c.predictor) * q[0]);
+  block[0] = Dequantise(c.predictor, q[0]);
 
   int k = 1;
   while (k < 64) {
@@ -834,7 +1002,7 @@ void TJPEG_Decoder::DecodeBlock(Component& c, int16_t* block, uint8_t* end) {
     if (target > 63) Fail(kJpegErrData);
     for (int j = k; j < target && j < previousEnd; ++j) block[kZigzag[j]] = 0;
     int z = kZigzag[target];
-    block[z] = Saturate16(static_cast<int64_t>(v) * q[z]);
+    block[z] = Dequantise(v, q[z]);
     k = target + 1;
   }
   m_bits = bits;
@@ -862,7 +1030,7 @@ void TJPEG_Decoder::DecodeMcuRow() {
           DecodeBlock(c, block, &m_blockEnd[b]);
           uint8_t* out = m_plane[ci] + static_cast<size_t>(by) * 8 * stride + (m * h + bx) * 8;
           if (m_blockEnd[b] <= 1) InverseDctDcOnly(block, out, stride);
-          else InverseDct(block, out, stride);
+          else m_inverseDct(block, out, stride);
         }
     }
   }
@@ -876,6 +1044,18 @@ void TJPEG_Decoder::ConvertLines(int y) {
     std::memcpy(m_line[0], m_plane[0] + static_cast<size_t>(y) * m_planeStride[0], w);
     return;
   }
+#ifdef FRL_JPEG_VECTOR_IDCT
+  if (m_vectorCode) {
+    int chromaRow = m_kind >= 3 ? y >> 1 : y;
+    const uint8_t* lum = m_plane[0] + static_cast<size_t>(y) * m_planeStride[0];
+    const uint8_t* cbRow = m_plane[1] + static_cast<size_t>(chromaRow) * m_planeStride[1];
+    const uint8_t* crRow = m_plane[2] + static_cast<size_t>(chromaRow) * m_planeStride[2];
+    bool halfChroma = m_kind == 2 || m_kind == 4;
+    ConvertRowAvx2(lum, cbRow, crRow, m_line[0], w, halfChroma);
+    if (m_kind >= 3) ConvertRowAvx2(lum + m_planeStride[0], cbRow, crRow, m_line[1], w, halfChroma);
+    return;
+  }
+#endif
   const int* crR = m_crR;
   const int* cbB = m_cbB;
   const int* crG = m_crG;
@@ -962,6 +1142,8 @@ int TJPEG_Decoder::Begin(TJPEG_Stream* stream) {
     Unbind();
     return -1;
   }
+  m_vectorCode = gJpegVectorCode && HaveAvx2();
+  m_inverseDct = m_vectorCode ? ChooseInverseDct() : InverseDct;
   m_linesLeft = m_height;
   m_linesBuffered = 0;
   m_ready = true;
@@ -1063,3 +1245,16 @@ bool DecodeJpegFile(const char* path, OJpegImage* image, int* error) {
   }
   return DecodeJpeg(&stream, image, error);
 }
+
+bool JpegInverseDctForTest(const int16_t* coefficients, uint8_t* out, int stride, bool vector) {
+  if (!vector) {
+    InverseDct(coefficients, out, stride);
+    return true;
+  }
+  InverseDctFunction f = ChooseInverseDct();
+  if (f == InverseDct) return false;
+  f(coefficients, out, stride);
+  return true;
+}
+
+void JpegSetVectorCode(bool enabled) { gJpegVectorCode = enabled; }

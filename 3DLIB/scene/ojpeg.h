@@ -193,6 +193,7 @@ class TJPEG_Decoder {
   uint64_t m_bits = 0;  // the next bits, at the top
   int m_bitCount = 0;
   int m_marker = 0;     // a marker met in the entropy-coded data, 0 none
+  bool m_pendingFF = false;  // the FF of the next marker has been read
 
   int m_width = 0, m_height = 0;
   int m_frameComponents = 0;
@@ -223,6 +224,8 @@ class TJPEG_Decoder {
   int m_bytesPerPixel = 0;
   int m_lineBytes = 0;
   uint8_t* m_line[2] = {};
+  void (*m_inverseDct)(const int16_t*, uint8_t*, int) = nullptr;
+  bool m_vectorCode = false;
   int m_linesBuffered = 0, m_linesLeft = 0;
 
   int m_crR[256], m_cbB[256], m_crG[256], m_cbG[256];
@@ -252,3 +255,11 @@ struct OJpegImage {
 bool DecodeJpeg(TJPEG_Stream* stream, OJpegImage* image, int* error = nullptr);
 bool DecodeJpegBuffer(const void* data, size_t size, OJpegImage* image, int* error = nullptr);
 bool DecodeJpegFile(const char* path, OJpegImage* image, int* error = nullptr);
+
+// For tests: the inverse DCT of one block of dequantised coefficients
+// (natural order) into 8 rows of 8 samples, by the plain code or by the
+// vector code. False when the vector code cannot run on this processor.
+bool JpegInverseDctForTest(const int16_t* coefficients, uint8_t* out, int stride, bool vector);
+// For tests and measurements: whether decoders begun from now on may use the
+// processor's vector unit (on by default; the results are the same).
+void JpegSetVectorCode(bool enabled);

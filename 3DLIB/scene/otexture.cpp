@@ -139,10 +139,20 @@ OTexture* CreateTextureFromBitmap(OBitmap* bitmap, int dimensions, bool swapRedB
 OTexture* LoadJpegTexture(const char* path) {
   OJPEG_FileStream stream;
   if (!path || !stream.Open(path)) return nullptr;
+  OTexture* texture = LoadJpegTexture(&stream, path);
+  stream.Close();
+  return texture;
+}
+
+OTexture* LoadJpegTexture(TJPEG_Stream* stream, const char* path) {
+  if (!path) path = "";
   TJPEG_Decoder decoder;
-  if (decoder.Begin(&stream) != 0 || decoder.GetError() != 0 || decoder.GetWidth() == 0 ||
+  if (decoder.Begin(stream) != 0 || decoder.GetError() != 0 || decoder.GetWidth() == 0 ||
       decoder.GetHeight() == 0) {
-    stream.Close();
+    if (decoder.GetError() != 0)
+      gLog.Error("LoadJpegTexture: %s can't be decoded (error %d)", path, decoder.GetError());
+    else
+      gLog.Error("LoadJpegTexture: %s is a progressive JPEG file, which is not supported", path);
     return nullptr;
   }
   int format;
@@ -151,37 +161,42 @@ OTexture* LoadJpegTexture(const char* path) {
     case 2: format = kTexFormatGreyAlpha; break;
     case 3: format = kTexFormatRGB; break;
     case 4: format = kTexFormatRGBA; break;
-    default:
-      stream.Close();
-      return nullptr;
+    default: return nullptr;
   }
   OTexture* texture = new OTexture(OTexture::kDefaultFlags);
   texture->Create(2, decoder.GetWidth(), decoder.GetHeight(), format, true);
   OTexObject* img = texture->image.Get();
   if (!img || !img->pixels) {
-    stream.Close();
     delete texture;
     return nullptr;
   }
-  // The first decoded line is the picture's top row: it goes to the image's
-  // last row, so that rows end up bottom row first. Every copy stays inside
-  // both the decoded line and the image's row.
-  const size_t texBytes = img->bytesPerPixel;
-  const size_t decBytes = static_cast<size_t>(std::max(1, decoder.GetBytesPerPixel()));
+  // The first line (the top of the picture) goes to the last row, so the
+  // image ends up bottom row first. A picture larger than the image (sizes
+  // rounded down to powers of two) gives its top-left part.
+  const int decodedBpp = decoder.GetBytesPerPixel();
+  const int texBpp = img->bytesPerPixel;
+  int row = 0;
   void* line = nullptr;
   unsigned lineBytes = 0;
-  for (int row = 0; row < img->height && decoder.Decode(&line, &lineBytes) == 0; ++row) {
-    unsigned char* dst = img->pixels + static_cast<size_t>(img->pitch) * (img->height - 1 - row);
+  int result = 0;
+  while (row < img->height && (result = decoder.Decode(&line, &lineBytes)) == 0) {
+    unsigned char* dst = img->pixels + static_cast<size_t>(img->height - 1 - row) * img->pitch;
     const unsigned char* src = static_cast<const unsigned char*>(line);
-    if (texBytes == decBytes) {
+    if (texBpp == decodedBpp) {
       std::memcpy(dst, src, std::min<size_t>(static_cast<size_t>(img->pitch), lineBytes));
     } else {
-      size_t n = std::min(texBytes, decBytes);
-      for (int x = 0; x < img->width && (x + 1) * decBytes <= lineBytes; ++x)
-        std::memcpy(dst + x * texBytes, src + x * decBytes, n);
+      int pixels = std::min(img->width, static_cast<int>(lineBytes) / decodedBpp);
+      size_t n = static_cast<size_t>(std::min(texBpp, decodedBpp));
+      for (int x = 0; x < pixels; ++x) std::memcpy(dst + x * texBpp, src + x * decodedBpp, n);
     }
+    ++row;
   }
-  stream.Close();
+  // A picture whose data break off is refused rather than shown in part.
+  if (result < 0) {
+    gLog.Error("LoadJpegTexture: %s can't be decoded (error %d)", path, decoder.GetError());
+    delete texture;
+    return nullptr;
+  }
   return texture;
 }
 

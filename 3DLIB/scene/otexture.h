@@ -16,6 +16,7 @@
 class OBitmap;
 class OChunkReader;
 class OChunkWriter;
+class TJPEG_Stream;
 
 // Pixel format codes of an image.
 enum OTexFormat {
@@ -108,6 +109,8 @@ class OTexture : public virtual O3DState {
 OTexture* CreateTextureFromBitmap(OBitmap* bitmap, int dimensions, bool swapRedBlue);
 // A new texture from a JPEG file, or null.
 OTexture* LoadJpegTexture(const char* path);
+// The same from any byte source; path only names the picture in the log.
+OTexture* LoadJpegTexture(TJPEG_Stream* stream, const char* path);
 // A new texture from a ".bmp", ".tga", ".jpg" or ".clp" file (extension in
 // any case), or null.
 OTexture* LoadTexture(const char* path, int dimensions, bool swapRedBlue);

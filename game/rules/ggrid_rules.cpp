@@ -18,26 +18,43 @@ void GGrid::RestoreCells() {
 }
 
 void GGrid::FloodFill(int cell, std::vector<int>* out, bool anyColor) {
-  if (!IsInField(cell) || !cells[cell]) return;
-  GBubble* b = cells[cell];
-  int c = b->GetKind() == kBonusRepaint ? static_cast<int>(kColorAny) : b->GetColor();
-  if (c == kColorBlack && !anyColor) return;
-  if (out) out->push_back(cell);
-  cells[cell] = nullptr;
-  // Every visit empties a cell, so the depth is bounded by the cell count.
-  for (int axis = 0; axis < axesNumber; ++axis) {
-    for (int step = -1; step <= 1; step += 2) {
-      int n = Neighbour(cell, axis, step);
-      if (n < 0) continue;
-      GBubble* nb = cells[n];
-      if (!nb) continue;
-      if (nb->GetColor() == kColorBlack && !anyColor) continue;
-      if (c == kColorAny) c = nb->GetColor();
-      if ((nb->GetKind() == kBonusRepaint || nb->GetColor() == kColorAny) && !anyColor)
-        nb->SetColor(c, false);
-      if (nb->GetColor() != c && !anyColor) continue;
-      FloodFill(n, out, anyColor);
+  // A depth-first search with its own stack, visiting in the same order as
+  // the plain recursion would: each entry keeps the colour its search looks
+  // for and the next neighbour to try. Every visit empties a cell.
+  struct Visit {
+    int cell;
+    int color;
+    int next;
+  };
+  std::vector<Visit> stack;
+  auto enter = [&](int at) {
+    if (!IsInField(at) || !cells[at]) return;
+    GBubble* b = cells[at];
+    const int c = b->GetKind() == kBonusRepaint ? static_cast<int>(kColorAny) : b->GetColor();
+    if (c == kColorBlack && !anyColor) return;
+    if (out) out->push_back(at);
+    cells[at] = nullptr;
+    stack.push_back({at, c, 0});
+  };
+  enter(cell);
+  while (!stack.empty()) {
+    Visit& v = stack.back();
+    if (v.next >= 2 * axesNumber) {
+      stack.pop_back();
+      continue;
     }
+    const int axis = v.next / 2, step = v.next % 2 ? 1 : -1;
+    ++v.next;
+    const int n = Neighbour(v.cell, axis, step);
+    if (n < 0) continue;
+    GBubble* nb = cells[n];
+    if (!nb) continue;
+    if (nb->GetColor() == kColorBlack && !anyColor) continue;
+    if (v.color == kColorAny) v.color = nb->GetColor();
+    if ((nb->GetKind() == kBonusRepaint || nb->GetColor() == kColorAny) && !anyColor)
+      nb->SetColor(v.color, false);
+    if (nb->GetColor() != v.color && !anyColor) continue;
+    enter(n);  // may move the stack: v is not used after this
   }
 }
 

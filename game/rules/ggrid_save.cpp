@@ -82,7 +82,7 @@ bool GGrid::Load(OPropertySet& store, const char* prefix) {
   max_speed = getFloat("max_speed", 0.0f);
   turtle_speed = getFloat("turtle_speed", 0.0f);
   axesNumber = getInt("axesNumber", 0);
-  if (axesNumber < 0 || axesNumber > 3) axesNumber = 3;
+  if (axesNumber < 1 || axesNumber > 3) axesNumber = 3;
   Field_H0 = getInt("Field_H0", 0);
   NumLinesToRemove = getInt("NumLinesToRemove", 0);
   coeff_black = getInt("coeff_black", 0);

@@ -5,6 +5,24 @@
 // While a pointer is null the rules go on without it: no scene hooks, no
 // sound, no music; field objects then get the headless visuals of
 // HeadlessVisualFactory(), whose animations end at their next update.
+//
+// How the other subsystems plug in:
+// - the scene's bubble visual (and through it the bonus and rock visuals)
+//   derives from GBubbleVisual and uses the inherited m_state, m_kind and
+//   m_rolling as its own fields; the gun visual, the tries and score
+//   displays and the path preview derive from GGunVisual, GTryLeftVisual,
+//   GScoreVisual and GPathPreviewVisual likewise, and the hint marker from
+//   GHint;
+// - the scene provides a GVisualFactory that makes them (NewBubbleVisual by
+//   bubble kind, 11 the rock) and implements GSceneHooks, with the turtle and
+//   the progress bar behind GTurtleHooks and GLineIndicatorHooks;
+// - the shell installs the factory and the hooks when the scene exists, small
+//   adapters of the sound bank and the music player as GSoundOutput and
+//   GMusicOutput once the audio is loaded, and GShellHooks over the main
+//   window and the options record; it clears each pointer before the object
+//   behind it goes away.
+// Error boxes and ending the process go through the foundation's ErrorBox
+// and platform::ExitProcess.
 #pragma once
 
 #include <string>

@@ -1,11 +1,16 @@
 #include "game/rules/gtryleft.h"
 
+#include <climits>
 #include <string>
 
 #include "foundation/opropertyset.h"
 #include "game/rules/gseams.h"
 
 namespace {
+// One less, without running below the smallest int (a damaged save may hold
+// any count).
+int OneLess(int v) { return v == INT_MIN ? v : v - 1; }
+
 std::string TryKey(const char* prefix, const char* name) {
   std::string key = prefix ? prefix : "";
   key += ".TryLeft.";
@@ -38,10 +43,10 @@ void GTryLeft::Refresh() {
 }
 
 bool GTryLeft::UseTry() {
-  --TryLeft;
+  TryLeft = OneLess(TryLeft);
   bool result = TryLeft >= 0;
   if (TryLeft < 0) {
-    --MaxTryLeft;
+    MaxTryLeft = OneLess(MaxTryLeft);
     if (MaxTryLeft < 0) MaxTryLeft = OriginalMaxTryLeft;
     TryLeft = MaxTryLeft;
   }

@@ -85,7 +85,8 @@ void MakeImages() {
   }
 }
 
-void BM_Ours(benchmark::State& state, const Image* image) {
+void BM_Ours(benchmark::State& state, const Image* image, bool vector) {
+  JpegSetVectorCode(vector);
   // The picture goes into one buffer, as a texture loader would keep it.
   std::vector<uint8_t> out(static_cast<size_t>(image->width) * image->height * 4);
   for (auto _ : state) {
@@ -104,6 +105,7 @@ void BM_Ours(benchmark::State& state, const Image* image) {
     }
     benchmark::DoNotOptimize(out.data());
   }
+  JpegSetVectorCode(true);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * image->width * image->height);
 }
 
@@ -125,12 +127,20 @@ void BM_Reference(benchmark::State& state, const Image* image, bool defaults) {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    // With repetitions the median stands for the benchmark.
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.str()))
+        times[r.run_name.str()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        medians[r.run_name.str()] = true;
+        times[r.run_name.str()] = r.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  std::map<std::string, bool> medians;
 };
 
 }  // namespace
@@ -138,7 +148,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   MakeImages();
   for (const Image& image : Images()) {
-    benchmark::RegisterBenchmark(("ours/" + image.name).c_str(), BM_Ours, &image)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("ours/" + image.name).c_str(), BM_Ours, &image, true)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("ours_plain/" + image.name).c_str(), BM_Ours, &image, false)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("reference_same_method/" + image.name).c_str(), BM_Reference, &image, false)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("reference_defaults/" + image.name).c_str(), BM_Reference, &image, true)
@@ -147,15 +160,22 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-20s %10s %12s %12s %14s %14s\n", "image", "file bytes", "ours ms", "ref ms",
-              "ratio (same)", "ratio (dflt)");
+  // ratio (same): ours / reference with the same method; (dflt): ours /
+  // reference with its defaults; (plain): ours without the vector unit /
+  // reference with the same method.
+  std::printf("\n%-20s %10s %10s %10s %10s %13s %13s %13s\n", "image", "file bytes", "ours ms", "plain ms",
+              "ref ms", "ratio (same)", "ratio (dflt)", "ratio (plain)");
   for (const Image& image : Images()) {
     auto ours = reporter.times.find("ours/" + image.name);
     auto same = reporter.times.find("reference_same_method/" + image.name);
     auto dflt = reporter.times.find("reference_defaults/" + image.name);
-    if (ours == reporter.times.end() || same == reporter.times.end() || dflt == reporter.times.end()) continue;
-    std::printf("%-20s %10zu %12.3f %12.3f %14.2f %14.2f\n", image.name.c_str(), image.file.size(), ours->second,
-                same->second, ours->second / same->second, ours->second / dflt->second);
+    auto plain = reporter.times.find("ours_plain/" + image.name);
+    if (ours == reporter.times.end() || same == reporter.times.end() || dflt == reporter.times.end() ||
+        plain == reporter.times.end())
+      continue;
+    std::printf("%-20s %10zu %10.3f %10.3f %10.3f %13.2f %13.2f %13.2f\n", image.name.c_str(), image.file.size(),
+                ours->second, plain->second, same->second, ours->second / same->second, ours->second / dflt->second,
+                plain->second / same->second);
   }
   benchmark::Shutdown();
   return 0;

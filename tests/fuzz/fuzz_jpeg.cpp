@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "scene/ojpeg.h"
+#include "scene/otexture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OJPEG_MemoryStream stream(data, size);
@@ -32,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OJpegImage image;
     int error = 0;
     DecodeJpegBuffer(data, size, &image, &error);
+    // Into a texture, whose sizes are rounded down to powers of two.
+    OJPEG_MemoryStream again(data, size);
+    delete LoadJpegTexture(&again, "fuzz.jpg");
   }
   return 0;
 }

@@ -156,6 +156,14 @@ TEST_F(Recording, ReapplyAllOrder) {
   scissor.Enable();
   OCamera cam;
   cam.Enable();
+  OMaterial material;
+  material.flags = 0x1C;
+  material.Apply();
+  for (int unit = 7; unit >= 0; --unit) {
+    OTexture t;
+    t.unit = static_cast<uint16_t>(unit);
+    t.Enable();
+  }
   for (int i = 6; i >= -1; --i) {
     OLight l(i);
     l.Enable();
@@ -163,11 +171,16 @@ TEST_F(Recording, ReapplyAllOrder) {
   PopRenderState();
   fake.Clear();
   fake.ReapplyStates();
-  std::vector<std::string> want = {"ReapplyStates", "SetBlend",       "SetFog",
-                                   "SetColorTest",  "SetAlphaTest",   "SetDepthTest",
-                                   "SetStencilTest", "SetScissorTest", "SetCamera"};
+  std::vector<std::string> want = {"ReapplyStates",  "SetBlend",      "SetFog",
+                                   "SetMaterial",    "SetColorTest",  "SetAlphaTest",
+                                   "SetDepthTest",   "SetStencilTest", "SetScissorTest",
+                                   "SetCamera"};
+  for (int i = 0; i < 8; ++i) want.push_back("SetTexture");
   for (int i = 0; i < 8; ++i) want.push_back("SetLight");
   EXPECT_EQ(fake.Ops(), want);
+  EXPECT_EQ(fake.materialFlags, std::vector<int>{5});
+  EXPECT_EQ(fake.textureUnits, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  for (int i = 0; i < 8; ++i) EXPECT_FALSE(fake.calls[10 + i].enabled);
   // Lights in stack order: the ambient light, then 0..6, each its default again.
   ASSERT_EQ(fake.lights.size(), 8u);
   for (int i = 0; i < 8; ++i) {
@@ -209,11 +222,77 @@ TEST_F(Recording, ResetToDefaults) {
   EXPECT_TRUE(fake.GetDepthTest()->enabled);
   // The record and the applications follow one order.
   std::vector<std::string> ops = fake.Ops();
-  std::vector<std::string> want = {"PushState",     "SetBlend",       "SetFog",
-                                   "SetColorTest",  "SetAlphaTest",   "SetDepthTest",
-                                   "SetStencilTest", "SetScissorTest", "SetCamera"};
+  std::vector<std::string> want = {"PushState",      "SetBlend",      "SetFog",
+                                   "SetMaterial",    "SetColorTest",  "SetAlphaTest",
+                                   "SetDepthTest",   "SetStencilTest", "SetScissorTest",
+                                   "SetCamera"};
+  for (int i = 0; i < 8; ++i) want.push_back("SetTexture");
   for (int i = 0; i < 8; ++i) want.push_back("SetLight");
   EXPECT_EQ(ops, want);
+  EXPECT_TRUE(rs->material.Top()->enabled);
+  EXPECT_EQ(rs->material.Top()->flags, 5);
+  for (int unit = 0; unit < 8; ++unit) {
+    EXPECT_FALSE(rs->textures[unit].Top()->enabled);
+    EXPECT_EQ(rs->textures[unit].Top()->unit, unit);
+    EXPECT_EQ(fake.GetTexture(unit), rs->textures[unit].Top());
+  }
+}
+
+TEST_F(Recording, ResetToDefaultsWithOneTextureUnit) {
+  fake.maxTextureUnits = 1;
+  // Mark the entry defaults so that untouched stacks can be told apart.
+  for (int unit = 1; unit < 8; ++unit) rs->textures[unit].entries[0].value.unit = 99;
+  rs->ResetToDefaults();
+  EXPECT_FALSE(rs->textures[0].Top()->enabled);
+  EXPECT_EQ(rs->textures[0].Top()->unit, 0);
+  for (int unit = 1; unit < 8; ++unit) {
+    EXPECT_TRUE(rs->textures[unit].Top()->enabled);  // the entry default
+    EXPECT_EQ(rs->textures[unit].Top()->unit, 99);
+    EXPECT_EQ(rs->textures[unit].Top()->flags, OTexture::kDefaultFlags);
+  }
+}
+
+TEST_F(Recording, EntriesKeepNeitherImagesNorLayersAlive) {
+  rs->ResetToDefaults();
+  ORefPtr<OTexObject> image(new OTexObject);
+  {
+    OTexture t;
+    t.image = image;
+    t.unit = 2;
+    t.Enable();
+    PushRenderState();
+    OTexture other;
+    other.image = image;
+    other.unit = 2;
+    other.Enable();
+    PopRenderState();
+  }
+  EXPECT_EQ(image.UseCount(), 3);  // two entries of unit 2 hold it
+  rs->ReleaseTextures();
+  EXPECT_EQ(image.UseCount(), 1);
+  EXPECT_FALSE(rs->textures[2].entries[0].value.image);
+
+  // Set again, then Reset drops them as well.
+  {
+    OTexture again;
+    again.image = image;
+    again.Enable();
+  }
+  EXPECT_EQ(image.UseCount(), 2);
+  rs->textures[0].Reset();
+  EXPECT_EQ(image.UseCount(), 1);
+
+  // A material's layers never reach its stack.
+  ORefPtr<OTexture> layer(new OTexture);
+  {
+    OMaterial m;
+    m.AddTexture(layer);
+    m.GetDiffuse().Set(1, 0, 0, 1);
+    m.Apply();
+  }
+  EXPECT_TRUE(rs->material.Top()->GetDiffuse() == OColor4(1, 0, 0, 1));
+  EXPECT_EQ(rs->material.Top()->GetTextureCount(), 0);
+  EXPECT_EQ(layer.UseCount(), 1);  // entries copy textures; they hold no texture object
 }
 
 TEST(RenderTargets, EachTargetKeepsItsOwnRecord) {

@@ -47,6 +47,7 @@ class GLWindow : public OWindow {
   void OnLMouseDown(int x, int y) override { log.push_back("ldown " + std::to_string(x) + "," + std::to_string(y)); }
   void OnKeyDown(int vk, int m) override { log.push_back("key " + std::to_string(vk) + " m" + std::to_string(m)); }
   void OnChar(int ch, int) override { log.push_back("char " + std::to_string(ch)); }
+  void OnDeactivate() override { log.push_back("deactivate"); }
   void OnResize() override { log.push_back("resize " + std::to_string(width) + "x" + std::to_string(height)); }
 
   platform::GLContext context = nullptr;
@@ -95,16 +96,24 @@ TEST(WindowOnDisplay, OpensRunsInjectedEventsAndClosesWithContextAlive) {
   key.key.windowID = SDL_GetWindowID(sdl);
   key.key.keysym.scancode = SDL_SCANCODE_RETURN;
   key.key.keysym.mod = KMOD_LSHIFT;
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.windowID = SDL_GetWindowID(sdl);
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   SDL_Event quit{};
   quit.type = SDL_QUIT;
-  w.toInject = {MotionEvent(sdl, -5, 20), down, key, quit};
+  w.toInject = {MotionEvent(sdl, -5, 20), down, key, focus, quit};
   EXPECT_EQ(0, w.Run());
-  // The server adds moves and sizes of its own; the injected ones keep their order.
-  const std::vector<std::string> expected = {"create", "move -5,20", "ldown 7,9", "key 13 m1", "char 13", "close"};
-  std::vector<std::string> seen;
-  for (const auto& s : w.log)
-    if (std::find(expected.begin(), expected.end(), s) != expected.end()) seen.push_back(s);
-  EXPECT_EQ(expected, seen);
+  // The server adds events of its own (other programs may share it); the
+  // injected ones arrive in their order.
+  const std::vector<std::string> expected = {"create", "move -5,20", "ldown 7,9", "key 13 m1", "char 13", "deactivate", "close"};
+  auto at = w.log.begin();
+  for (const std::string& e : expected) {
+    auto found = std::find(at, w.log.end(), e);
+    ASSERT_NE(w.log.end(), found) << "missing or out of order: " << e;
+    at = found + 1;
+  }
+  EXPECT_EQ("close", w.log.back());
   EXPECT_EQ(1, w.closes);
   EXPECT_TRUE(w.contextAliveAtClose);
   EXPECT_TRUE(w.drawAtClose);

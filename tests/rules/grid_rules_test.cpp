@@ -47,6 +47,17 @@ TEST_F(GridRules, Groups) {
   }
 }
 
+TEST_F(GridRules, GroupOfAWholeLargeField) {
+  Make(100, 100);
+  for (int i = 0; i < grid.GetCellCount(); ++i) Put(i, 'c');
+  std::vector<int> group;
+  grid.FindGroup(5050, &group, false);
+  EXPECT_EQ(group.size(), 10000u);
+  std::vector<int> falling;
+  grid.FindFalling(&falling);
+  EXPECT_TRUE(falling.empty());
+}
+
 TEST_F(GridRules, FallingBubbles) {
   struct Case {
     const char* name;
@@ -223,6 +234,16 @@ TEST_F(GridRules, TimerBombInARowOfParityOne) {
   EXPECT_EQ(unique, (std::vector<int>{1, 2, 5, 6, 7, 9, 10}));
   grid.Update(10);
   EXPECT_EQ(grid.NumDiedBubbles, 6);
+}
+
+TEST_F(GridRules, HugeBombRadiusStaysInsideTheField) {
+  Draw({" a a a a", "a a T a", " a a a a"});
+  static_cast<GTimerBomb*>(grid.cells[6])->radius = 1 << 30;
+  EXPECT_TRUE(grid.ExplodeTimerBomb(grid.cells[6]));
+  for (int c : grid.vBornBubbles) EXPECT_TRUE(grid.IsInField(c)) << c;
+  // The star reaches the ends of the field along the three axes.
+  grid.Update(10);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"a..a", "..T.", "a..a"}));
 }
 
 TEST_F(GridRules, TimerBombRefusedWhenBusyOrAbsent) {

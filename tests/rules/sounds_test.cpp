@@ -146,3 +146,25 @@ TEST(FakeVisuals, RealPaceEndsAfterTheDurations) {
   b->Update(1.0);
   EXPECT_EQ(b->m_state, GBubbleVisual::kEnded);
 }
+
+TEST(FakeScene, CaptionsComeAndGo) {
+  rules_fakes::FakeScene scene;
+  scene.ShowCaption("LEVEL 1", 3500, 0);
+  EXPECT_FALSE(scene.IsCaptionShown());  // its time runs out at once
+  scene.ShowCaptionNow("GAME OVER!", 0);
+  EXPECT_TRUE(scene.IsCaptionShown());
+  EXPECT_TRUE(scene.IsCaptionHeld());
+  scene.ShowCaption("ignored", 3500, 0);
+  scene.FadeCaption();
+  EXPECT_FALSE(scene.IsCaptionShown());
+  EXPECT_EQ(scene.captions, (std::vector<std::string>{"LEVEL 1", "GAME OVER!"}));
+
+  scene.captionsStay = true;
+  scene.ShowCaption("LEVEL 2", 3500, 0);
+  scene.ShowCaption("LEVEL 3", 3500, 0);  // one is up: nothing changes
+  EXPECT_TRUE(scene.IsCaptionShown());
+  EXPECT_FALSE(scene.IsCaptionHeld());
+  scene.ExpireCaption();
+  EXPECT_FALSE(scene.IsCaptionShown());
+  EXPECT_EQ(scene.captions.back(), "LEVEL 2");
+}

@@ -147,3 +147,17 @@ TEST(TryLeft, LoadWithoutMaxKeepsTheRestAndTheDisplay) {
   EXPECT_EQ(Display(t).maxValue, 6);
   EXPECT_EQ(Display(t).setValues, setValues);
 }
+
+TEST(TryLeft, DamagedCountsDoNotOverflow) {
+  RulesFakes f;
+  GTryLeft t;
+  t.Init(3);
+  OPropertySet set;
+  set.SetInt("Game.TryLeft.TryLeft", -2147483647 - 1);
+  set.SetInt("Game.TryLeft.MaxTryLeft", -2147483647 - 1);
+  set.SetInt("Game.TryLeft.OriginalMaxTryLeft", 4);
+  ASSERT_TRUE(t.Load(set, "Game"));
+  EXPECT_FALSE(t.UseTry());
+  EXPECT_EQ(t.MaxTryLeft, 4);  // below 0: back to the original number
+  EXPECT_EQ(t.TryLeft, 4);
+}

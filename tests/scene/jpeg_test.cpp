@@ -10,7 +10,9 @@
 
 #include "foundation/orandom.h"
 #include "jpeg_oracle.h"
+#include "log_watch.h"
 #include "scene/ojpeg.h"
+#include "scene/otexture.h"
 
 namespace {
 
@@ -137,6 +139,8 @@ TEST(JpegDecoder, AgreesWithReferenceOnEncodedPictures) {
   const int restarts[] = {0, 1, 3};
   int cases = 0;
   long exact = 0, samples = 0;
+  // With and without the processor's vector unit.
+  for (bool vector : {true, false})
   for (const Layout& layout : kLayouts)
     for (const auto& size : sizes)
       for (int quality : qualities)
@@ -151,7 +155,8 @@ TEST(JpegDecoder, AgreesWithReferenceOnEncodedPictures) {
           o.restartInterval = restart;
           o.optimize = (cases % 2) == 1;
           ++cases;
-          SCOPED_TRACE(std::string(layout.name) + " " + std::to_string(o.width) + "x" +
+          JpegSetVectorCode(vector);
+          SCOPED_TRACE(std::string(vector ? "vector " : "plain ") + layout.name + " " + std::to_string(o.width) + "x" +
                        std::to_string(o.height) + " q" + std::to_string(quality) + " restart " +
                        std::to_string(restart) + (o.optimize ? " optimised" : ""));
           Bytes file = jpeg_oracle::Encode(o, static_cast<uint32_t>(cases));
@@ -187,14 +192,17 @@ TEST(JpegDecoder, AgreesWithReferenceOnEncodedPictures) {
             for (int i = 0; i < ours.width * ours.height; ++i) ASSERT_EQ(0, ours.pixels[i * 4 + 3]);
           }
         }
+  JpegSetVectorCode(true);
   // The red term's constant differs by one unit from the reference's, so a
   // few colour samples round the other way; nearly all are exact.
   EXPECT_GT(static_cast<double>(exact) / samples, 0.99);
 }
 
 TEST(JpegDecoder, LargerPictureMatchesAndLinesComeTopFirst) {
+  for (bool vector : {true, false})
   for (const Layout& layout : kLayouts) {
-    SCOPED_TRACE(layout.name);
+    JpegSetVectorCode(vector);
+    SCOPED_TRACE(std::string(vector ? "vector " : "plain ") + layout.name);
     jpeg_oracle::EncodeOptions o;
     o.width = 301;
     o.height = 203;
@@ -225,6 +233,27 @@ TEST(JpegDecoder, LargerPictureMatchesAndLinesComeTopFirst) {
         }
     }
     EXPECT_LE(worst, layout.components == 1 ? 0 : 1);
+  }
+  JpegSetVectorCode(true);
+}
+
+TEST(JpegDecoder, VectorAndPlainCodeGiveTheSamePixels) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    jpeg_oracle::EncodeOptions o;
+    o.width = 77;
+    o.height = 45;
+    o.components = layout.components;
+    o.lumaH = layout.h;
+    o.lumaV = layout.v;
+    o.quality = 95;
+    Bytes file = jpeg_oracle::Encode(o, 5);
+    JpegSetVectorCode(false);
+    Ours plain = DecodeOurs(file);
+    JpegSetVectorCode(true);
+    Ours vector = DecodeOurs(file);
+    ASSERT_EQ(45, plain.lines);
+    EXPECT_EQ(plain.pixels, vector.pixels);
   }
 }
 
@@ -726,4 +755,82 @@ TEST(JpegDecoder, FlippedBytesAreHandled) {
       }
     }
   }
+}
+
+TEST(JpegDecoder, VectorAndPlainInverseDctAgree) {
+  ORandomGenerator random(77u);
+  int16_t block[64];
+  uint8_t plain[8 * 10], vector[8 * 10];
+  for (int round = 0; round < 20000; ++round) {
+    // Sparse blocks with coefficients in the range real pictures give, and
+    // now and then full blocks of extreme values (only a defined result is
+    // asked of those).
+    bool extreme = round % 50 == 0;
+    int terms = round % 3 == 0 ? 64 : 1 + random.Next() % 12;
+    std::memset(block, 0, sizeof(block));
+    for (int i = 0; i < terms; ++i) {
+      int at = round % 3 == 0 ? i : random.Next() % 64;
+      int v = extreme ? (random.Next() % 2 ? 32767 : -32768) : random.Next() % 4097 - 2048;
+      block[at] = static_cast<int16_t>(v);
+    }
+    std::memset(plain, 0xAB, sizeof(plain));
+    std::memset(vector, 0xAB, sizeof(vector));
+    JpegInverseDctForTest(block, plain, 10, false);
+    if (!JpegInverseDctForTest(block, vector, 10, true)) {
+      GTEST_SKIP() << "no vector unit";
+    }
+    for (int r = 0; r < 8; ++r) {
+      ASSERT_EQ(0xAB, vector[r * 10 + 8]);  // nothing past the 8 samples of a row
+      ASSERT_EQ(0xAB, vector[r * 10 + 9]);
+      if (!extreme) {
+        ASSERT_EQ(0, std::memcmp(plain + r * 10, vector + r * 10, 8)) << round;
+      }
+    }
+  }
+}
+
+// ---- textures from JPEG files --------------------------------------------------------
+
+namespace {
+
+void WriteFile(const char* path, const Bytes& data) {
+  FILE* f = std::fopen(path, "wb");
+  ASSERT_NE(nullptr, f);
+  std::fwrite(data.data(), 1, data.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+// Decoding into textures is covered with the texture tests; here the
+// refusals and their log lines.
+TEST(JpegTexture, RefusedFilesGiveNoTextureAndALogLine) {
+  const char* path = "jpeg_texture_refused.jpg";
+  jpeg_oracle::EncodeOptions o;
+  o.progressive = true;
+  WriteFile(path, jpeg_oracle::Encode(o));
+  {
+    LogWatch watch;
+    EXPECT_EQ(nullptr, LoadJpegTexture(path));
+    EXPECT_TRUE(watch.SawError(std::string("LoadJpegTexture: ") + path + " is a progressive JPEG file"));
+  }
+  o = {};
+  o.width = o.height = 64;
+  Bytes file = jpeg_oracle::Encode(o);
+  file.resize(file.size() / 2);  // broken off in the middle of the picture
+  WriteFile(path, file);
+  {
+    LogWatch watch;
+    EXPECT_EQ(nullptr, LoadJpegTexture(path));
+    EXPECT_TRUE(watch.SawError(std::string("LoadJpegTexture: ") + path + " can't be decoded (error -227)"));
+  }
+  WriteFile(path, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'J', 'P', 'E', 'G'});
+  {
+    LogWatch watch;
+    EXPECT_EQ(nullptr, LoadTexture(path, 2, false));
+    EXPECT_TRUE(watch.SawError(std::string("LoadJpegTexture: ") + path + " can't be decoded (error -217)"));
+  }
+  std::remove(path);
+  EXPECT_EQ(nullptr, LoadJpegTexture("no such folder/picture.jpg"));
+  EXPECT_EQ(nullptr, LoadJpegTexture(nullptr));
 }

@@ -32,6 +32,7 @@ void FakeRenderer::Clear() {
   scissorTests.clear();
   materialFlags.clear();
   textureUnits.clear();
+  textures.clear();
 }
 
 std::vector<std::string> FakeRenderer::Ops() const {
@@ -88,8 +89,9 @@ void FakeRenderer::SetLight(OLight* light) {
 }
 
 void FakeRenderer::SetMaterial(OMaterial* material) {
-  Record("SetMaterial", material, false);
-  materialFlags.push_back(-1);
+  Record("SetMaterial", material, material && material->enabled);
+  materialFlags.push_back(material ? material->flags : -1);
+  if (material && Stack()) Stack()->material.Set(*material);
 }
 
 void FakeRenderer::SetBlend(OBlend* blend) {
@@ -102,8 +104,10 @@ void FakeRenderer::SetBlend(OBlend* blend) {
 void FakeRenderer::SelectTextureUnit(int unit) { Record("SelectTextureUnit", nullptr, false, unit); }
 
 void FakeRenderer::SetTexture(OTexture* texture) {
-  Record("SetTexture", texture, false);
-  textureUnits.push_back(-1);
+  Record("SetTexture", texture, texture && texture->enabled, texture ? texture->unit : -1);
+  textureUnits.push_back(texture ? texture->unit : -1);
+  textures.push_back(texture);
+  if (texture && Stack() && texture->unit < maxTextureUnits) Stack()->TextureStack(texture->unit).Set(*texture);
 }
 
 void FakeRenderer::DeleteTexture(OTexObject* image) { Record("DeleteTexture", image, false); }
@@ -143,7 +147,7 @@ void FakeRenderer::MultMatrix(const float* m, int matrix) { Record("MultMatrix",
 
 OCamera* FakeRenderer::GetCamera() { return Stack() ? Stack()->camera.Top() : nullptr; }
 OLight* FakeRenderer::GetLight(int i) { return Stack() ? Stack()->lights[i & 7].Top() : nullptr; }
-OTexture* FakeRenderer::GetTexture(int) { return nullptr; }
+OTexture* FakeRenderer::GetTexture(int unit) { return Stack() ? Stack()->TextureStack(unit).Top() : nullptr; }
 ODepthTest* FakeRenderer::GetDepthTest() { return Stack() ? Stack()->depthTest.Top() : nullptr; }
 OScissorTest* FakeRenderer::GetScissorTest() {
   return Stack() ? Stack()->scissorTest.Top() : nullptr;

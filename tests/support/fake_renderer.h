@@ -18,7 +18,9 @@
 #include "scene/ocamera.h"
 #include "scene/ofog.h"
 #include "scene/olight.h"
+#include "scene/omaterial.h"
 #include "scene/oteststates.h"
+#include "scene/otexture.h"
 
 struct FakeRendererCall {
   std::string op;       // "SetCamera", "SetLight", "PushState", "GetMatrix", ...
@@ -45,9 +47,12 @@ class FakeRenderer : public ORenderer {
   std::vector<OScissorTest> scissorTests;
   std::vector<int> materialFlags;  // the flags SetMaterial saw (-1 for null)
   std::vector<int> textureUnits;   // the unit of each SetTexture (-1 for null)
+  std::vector<OTexture*> textures;  // what each SetTexture got (may be null)
 
   // Answers of GetMatrix by selector 0..5.
   OMatrix matrices[6];
+  // Textures on units at or above this are ignored (not recorded on the stack),
+  // as the OpenGL renderer ignores units it does not have.
   int maxTextureUnits = 8;
 
   void Clear();

@@ -404,10 +404,13 @@ class FakeScene : public GSceneHooks {
     ++detachAlls;
     calls.push_back("DetachAll");
   }
+  // Captions: by default a caption's time has run out at once (a caption
+  // shown by ShowCaption is gone at the next question, a held one goes with
+  // FadeCaption); with captionsStay set they stay until ExpireCaption.
   void ShowCaption(const char* text, int duration, int sizeMode) override {
     if (captionShown) return;
     captions.push_back(text);
-    captionShown = true;
+    captionShown = captionsStay;
     captionHeld = false;
   }
   void ShowCaptionNow(const char* text, int sizeMode) override {
@@ -419,6 +422,12 @@ class FakeScene : public GSceneHooks {
   bool IsCaptionHeld() override { return captionHeld; }
   void FadeCaption() override {
     ++fades;
+    if (!captionsStay) captionShown = false;
+    captionHeld = false;
+  }
+  // The caption's time has run out and it has faded away.
+  void ExpireCaption() {
+    captionShown = false;
     captionHeld = false;
   }
   void ShowTime(bool show, int ms) override {
@@ -442,6 +451,7 @@ class FakeScene : public GSceneHooks {
   };
   GGame* game = nullptr;
   bool fogShown = false;
+  bool captionsStay = false;
   bool captionShown = false;
   bool captionHeld = false;
   int fades = 0;

@@ -1,0 +1,582 @@
+// The screen layouts: every screen's scene of textured quads on the
+// 1024 x 768 interface view (origin in the middle, y up), with the named
+// models its controls look up. The screens turn their scene a quarter turn
+// about X, so a layout lies in the file's XZ plane facing +Y with screen up
+// along -Z; the logo and intro scenes are drawn as they are (XY plane,
+// facing +Z).
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mdcommon.h"
+#include "mdimage.h"
+#include "mdlayouts.h"
+#include "mdmodel.h"
+#include "mdtextures.h"
+
+namespace md {
+
+namespace {
+
+Rgba C(uint32_t hex, float a = 1) { return Hex(hex, a); }
+
+TextPainter& Painter() {
+  static TextPainter tp;
+  static bool opened = tp.Open(FontPath());
+  (void)opened;
+  return tp;
+}
+
+void Caption(Image& img, const std::string& text, float cx, float cy, float size, Rgba top = C(0xFFFFFF),
+             Rgba bottom = C(0xDDF4FF), Rgba outline = C(0x0B2A55), float outlineWidth = 2.5f) {
+  TextPainter::Style s;
+  s.pixelWidth = s.pixelHeight = size;
+  s.top = top;
+  s.bottom = bottom;
+  s.outline = outline;
+  s.outlineWidth = outlineWidth;
+  // Shrink long captions to fit.
+  float w = Painter().Measure(text, s);
+  if (w > img.w * 0.9f) {
+    float k = img.w * 0.9f / w;
+    s.pixelWidth *= k;
+  }
+  Painter().DrawCentred(img, text, cx, cy, s);
+}
+
+// Plain text lines (dark on light panels).
+void TextLines(Image& img, const std::vector<std::string>& lines, float x0, float y0, float size, float step,
+               Rgba colour = C(0x0B2A55)) {
+  TextPainter::Style s;
+  s.pixelWidth = s.pixelHeight = size;
+  s.top = s.bottom = colour;
+  s.outline = colour;
+  s.outlineWidth = 0.0f;
+  s.shadow = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    float w = Painter().Measure(lines[i], s);
+    Painter().DrawCentred(img, lines[i], x0 + w / 2, y0 + step * i, s);
+  }
+}
+
+Material Flat(std::shared_ptr<Image> img) { return Textured(std::move(img), true, false); }
+
+// A quad on the interface view: screen centre (cx, cy), size w x h, depth d
+// toward the viewer. rotated: the layout is turned by the screen (XZ plane).
+Mesh ScreenQuad(float cx, float cy, float w, float h, float d, bool rotated) {
+  Mesh q = Quad(0, 0, w, h, 0);
+  Mesh out;
+  OMatrix at = rotated ? Translate(cx, d, -cy) * RotX(-kPi / 2) : Translate(cx, cy, d);
+  out.Append(q, at, 0);
+  return out;
+}
+
+Node QuadNode(const std::string& name, float cx, float cy, float w, float h, float d, std::shared_ptr<Image> img,
+              bool rotated = true) {
+  Mesh m = ScreenQuad(cx, cy, w, h, d, rotated);
+  m.groups[0].mat = Flat(std::move(img));
+  return MakeNode(name, m);
+}
+
+// ---- pictures -------------------------------------------------------------
+
+enum Look { kNormal, kActive, kPressed };
+
+std::shared_ptr<Image> ButtonImage(const std::string& caption, Look look, int w = 256, int h = 64) {
+  auto img = std::make_shared<Image>(w, h, Rgba{1, 1, 1, 0});
+  Rgba top = look == kActive ? C(0x8FF0FF) : look == kPressed ? C(0x2A9AC8) : C(0x5CD0F5);
+  Rgba bottom = look == kActive ? C(0x2A9AE8) : look == kPressed ? C(0x155A90) : C(0x1A74BE);
+  float off = look == kPressed ? 2.0f : 0.0f;
+  if (look == kActive) FillRoundRect(*img, 0, 0, w, h, h * 0.5f, C(0xFFF3A0, 0.55f), C(0xFFD050, 0.55f));
+  FillRoundRect(*img, 3, 4 + off, w - 3, h - 2 + off, h * 0.42f, C(0x0B2A55, 0.9f), C(0x0B2A55, 0.9f));
+  FillRoundRect(*img, 6, 6 + off, w - 6, h - 5 + off, h * 0.38f, top, bottom);
+  FillRoundRect(*img, 14, 8 + off, w - 14, h * 0.42f + off, h * 0.2f, Rgba{1, 1, 1, 0.35f}, Rgba{1, 1, 1, 0.04f});
+  Caption(*img, caption, w / 2.0f, h / 2.0f + off, h * 0.52f, look == kActive ? C(0xFFFBE0) : C(0xFFFFFF),
+          look == kActive ? C(0xFFE08A) : C(0xDDF4FF));
+  return img;
+}
+
+std::shared_ptr<Image> PanelImage(int w, int h, const std::string& title, const std::vector<std::string>& lines,
+                                  float textSize = 20, float titleSize = 40) {
+  auto img = std::make_shared<Image>(w, h, Rgba{1, 1, 1, 0});
+  FillRoundRect(*img, 2, 2, w - 2, h - 2, 28, C(0x0B2A55, 0.85f), C(0x0B2A55, 0.85f));
+  FillRoundRect(*img, 7, 7, w - 7, h - 7, 24, C(0xE8FAFF, 0.94f), C(0xB8E6F5, 0.94f));
+  // A few bubbles as decoration.
+  Rng rng(uint32_t(w * 7 + h + title.size()));
+  for (int i = 0; i < 9; ++i) {
+    float x = rng.R(20, w - 20), y = rng.R(h * 0.7f, h - 20), r = rng.R(4, 12);
+    FillCircle(*img, x, y, r, C(0xFFFFFF, 0.45f));
+    FillCircle(*img, x - r * 0.3f, y - r * 0.3f, r * 0.35f, C(0xFFFFFF, 0.8f));
+  }
+  if (!title.empty()) {
+    FillRoundRect(*img, 20, 16, w - 20, 16 + titleSize * 1.6f, 18, C(0x3FB8E8), C(0x1A6FB0));
+    Caption(*img, title, w / 2.0f, 16 + titleSize * 0.8f, titleSize);
+  }
+  if (!lines.empty()) TextLines(*img, lines, 32, title.empty() ? 40 : 16 + titleSize * 1.6f + 22 + textSize * 0.5f, textSize, textSize * 1.45f);
+  return img;
+}
+
+std::shared_ptr<Image> CheckImage(bool ticked, Look look) {
+  auto img = std::make_shared<Image>(64, 64, Rgba{1, 1, 1, 0});
+  if (look != kNormal) FillRoundRect(*img, 0, 0, 64, 64, 16, C(0xFFE070, 0.5f), C(0xFFC040, 0.5f));
+  FillRoundRect(*img, 6, 6, 58, 58, 12, C(0x0B2A55), C(0x0B2A55));
+  FillRoundRect(*img, 10, 10, 54, 54, 9, C(0xFFFFFF), C(0xCFEFFA));
+  if (ticked) {
+    std::vector<float> tick = {14, 32, 24, 24, 30, 36, 50, 10, 56, 18, 30, 52};
+    FillPolygon(*img, tick, C(0x1FA84A));
+  }
+  return img;
+}
+
+std::shared_ptr<Image> FieldImage(Look look) {
+  auto img = std::make_shared<Image>(256, 64, Rgba{1, 1, 1, 0});
+  FillRoundRect(*img, 2, 6, 254, 58, 14, look == kNormal ? C(0x0B2A55, 0.9f) : C(0xFFC040), C(0x0B2A55, 0.9f));
+  FillRoundRect(*img, 6, 10, 250, 54, 11, C(0xFFFFFF, 0.96f), C(0xE0F4FA, 0.96f));
+  return img;
+}
+
+std::shared_ptr<Image> LabelImage(const std::string& text, int w = 256, int h = 64, float size = 30) {
+  auto img = std::make_shared<Image>(w, h, Rgba{1, 1, 1, 0});
+  Caption(*img, text, w / 2.0f, h / 2.0f, size);
+  return img;
+}
+
+std::shared_ptr<Image> Backdrop() {
+  static std::shared_ptr<Image> img;
+  if (img) return img;
+  img = std::make_shared<Image>(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      float t = y / 255.0f;
+      Rgba c = Mix(C(0x3FB8E0), C(0x083A66), t);
+      float ray = std::pow(std::max(0.0f, std::sin((x * 0.7f + y * 0.3f) * 0.05f)), 12.0f) * (1 - t) * 0.35f;
+      img->At(x, y) = Mix(c, C(0xFFFFFF), ray);
+    }
+  Rng rng(8);
+  for (int i = 0; i < 40; ++i) {
+    float x = rng.R(0, 256), y = rng.R(0, 256), r = rng.R(1.5f, 6);
+    FillCircle(*img, x, y, r, C(0xFFFFFF, 0.35f));
+    FillCircle(*img, x - r * 0.3f, y - r * 0.3f, r * 0.3f, C(0xFFFFFF, 0.7f));
+  }
+  return img;
+}
+
+// ---- layout building blocks ---------------------------------------------------
+
+struct Layout {
+  Node root;
+  bool rotated = true;
+  explicit Layout(const std::string& name, bool turn = true) : root(MakeGroup(name)), rotated(turn) {}
+
+  Node& Quad(const std::string& name, float cx, float cy, float w, float h, float d, std::shared_ptr<Image> img) {
+    return root.Add(QuadNode(name, cx, cy, w, h, d, std::move(img), rotated));
+  }
+  // The three looks of a button named base; returns nothing (added to g).
+  static void Button(Node& g, const std::string& base, const std::string& caption, float cx, float cy, bool rotated,
+                     float w = 230, float h = 58, float d = 4) {
+    const char* looks[3] = {"_normal", "_active", "_pressed"};
+    for (int i = 0; i < 3; ++i)
+      g.Add(QuadNode(base + looks[i], cx, cy, w, h, d + 0.2f * i, ButtonImage(caption, Look(i)), rotated));
+  }
+  void Button(const std::string& base, const std::string& caption, float cx, float cy, float w = 230, float h = 58) {
+    Button(root, base, caption, cx, cy, rotated, w, h);
+  }
+  void Backdrop() { Quad("backdrop", 0, 0, 1024, 768, -20, md::Backdrop()); }
+};
+
+void Write(const std::string& out, const std::string& path, const Layout& l) {
+  std::string object = path.substr(path.rfind('/') + 1);
+  object = object.substr(0, object.rfind('.'));
+  WriteFile(out, path, SaveKrz(l.root, object));
+}
+
+// A tick box's models: prefix + "empty_normal" etc. and the suffix.
+void CheckBox(Node& g, const std::string& prefix, const std::string& suffix, float cx, float cy, bool rotated) {
+  struct L {
+    const char* look;
+    bool ticked;
+    Look style;
+  } looks[4] = {{"empty_normal", false, kNormal}, {"empty_active", false, kActive}, {"normal", true, kNormal}, {"active", true, kActive}};
+  for (const L& l : looks) g.Add(QuadNode(prefix + l.look + suffix, cx, cy, 48, 48, 4, CheckImage(l.ticked, l.style), rotated));
+}
+
+// ---- the screens -------------------------------------------------------------
+
+void Logos(const std::string& out) {
+  Layout l("logos", false);
+  // Three logos: the title, a friendly line and a ring of bubbles. Each is
+  // faded by the screen and animated.
+  auto title = std::make_shared<Image>(1024, 256, Rgba{1, 1, 1, 0});
+  Caption(*title, "Frelloon Voyage", 512, 128, 150, C(0xFFFFFF), C(0x9CE8FF), C(0x0B2A55), 6);
+  Node& t = l.Quad("logo_title", 0, 60, 820, 205, 0, title);
+  t.anims.push_back(Wobble(Anim::kScale, 4000, {{0.85f, 0.85f, 1}, {1.0f, 1.0f, 1}}));
+  t.anims.back().times = {0, 1};
+  t.anims.back().vectors = {{0.85f, 0.85f, 1}, {1.0f, 1.0f, 1}};
+  auto line = std::make_shared<Image>(1024, 128, Rgba{1, 1, 1, 0});
+  Caption(*line, "a bubbly adventure under the sea", 512, 64, 60, C(0xFFF6C0), C(0xFFD060));
+  Node& s = l.Quad("logo_line", 0, -90, 700, 88, 0, line);
+  s.matrix = Translate(0, -20, 0);
+  s.mesh = ScreenQuad(0, 0, 700, 88, 0, false);
+  s.mesh.groups[0].mat = Flat(line);
+  Anim rise;
+  rise.kind = Anim::kVector;
+  rise.duration = 4000;
+  rise.times = {0, 1};
+  rise.vectors = {{0, -140, 0}, {0, -90, 0}};
+  s.anims.push_back(rise);
+  auto bubbles = std::make_shared<Image>(512, 512, Rgba{1, 1, 1, 0});
+  Rng rng(3);
+  for (int i = 0; i < 26; ++i) {
+    float a = 2 * kPi * i / 26, r = 200 + rng.R(-30, 30), br = rng.R(8, 22);
+    float x = 256 + r * std::cos(a), y = 256 + r * std::sin(a);
+    FillCircle(*bubbles, x, y, br, C(0xBFF0FF, 0.5f));
+    FillCircle(*bubbles, x - br * 0.3f, y - br * 0.35f, br * 0.35f, C(0xFFFFFF, 0.9f));
+  }
+  Node& b = l.Quad("logo_bubbles", 0, 0, 900, 900, -5, bubbles);
+  b.anims.push_back(Turn(4000, {AxisAngle({0, 0, 1}, 0), AxisAngle({0, 0, 1}, 0.4f)}));
+  b.anims.back().times = {0, 1};
+  b.anims.back().quats = {AxisAngle({0, 0, 1}, 0), AxisAngle({0, 0, 1}, 0.4f)};
+  Write(out, "DATA/logos.krz", l);
+}
+
+void Intro(const std::string& out) {
+  Layout l("intro", false);
+  auto pic = std::make_shared<Image>(1024, 1024);
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      float t = y / 1023.0f;
+      Rgba c = Mix(C(0x6FD6F5), C(0x06305A), std::pow(t, 0.8f));
+      float ray = std::pow(std::max(0.0f, std::sin((x * 0.8f + y * 0.35f) * 0.012f)), 14.0f) * (1 - t) * 0.4f;
+      pic->At(x, y) = Mix(c, C(0xFFFFFF), ray);
+    }
+  // Sand dunes at the bottom.
+  for (int y = 780; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      float dune = 830 + 40 * std::sin(x * 0.008f) + 20 * std::sin(x * 0.021f + 1);
+      if (y > dune) pic->At(x, y) = Mix(C(0xE8D49A), C(0xB89A60), std::min(1.0f, (y - dune) / 150.0f));
+    }
+  Rng rng(12);
+  for (int i = 0; i < 70; ++i) {
+    float x = rng.R(0, 1024), y = rng.R(0, 800), r = rng.R(4, 20);
+    FillCircle(*pic, x, y, r, C(0xFFFFFF, 0.3f));
+    FillCircle(*pic, x - r * 0.3f, y - r * 0.3f, r * 0.3f, C(0xFFFFFF, 0.75f));
+  }
+  Caption(*pic, "Frelloon Voyage", 512, 330, 140, C(0xFFFFFF), C(0x9CE8FF), C(0x0B2A55), 6);
+  Caption(*pic, "Pop the bubbles, help the turtle home!", 512, 470, 46, C(0xFFF6C0), C(0xFFD060));
+  l.Quad("intro_background", 0, 0, 1024, 768, -10, pic);
+  Node g = MakeGroup("btn_start");
+  Layout::Button(g, "btn_start", "Start", 0, -290, false, 260, 66);
+  l.root.Add(std::move(g));
+  Write(out, "DATA/intro.krz", l);
+}
+
+void MenuPanel(Layout& l, const std::string& title, float h, float cy = 0) {
+  l.Quad("menu_panel", 0, cy, 380, h, -4, PanelImage(256, int(256 * h / 380) / 4 * 4, title, {}, 14, 26));
+}
+
+void MainMenus(const std::string& out) {
+  for (int second = 0; second < 2; ++second) {
+    Layout l(second ? "main_menu_2" : "main_menu");
+    float y = second ? 200 : 165;
+    MenuPanel(l, "Main menu", second ? 540 : 470);
+    if (second) {
+      l.Button("btn_back", "Continue", 0, y - 5);
+      y -= 72;
+    }
+    const char* names[5] = {"btn_play", "btn_options", "btn_help", "btn_high", "btn_exit"};
+    const char* caps[5] = {"New game", "Options", "Help", "Top 10", "Exit"};
+    for (int i = 0; i < 5; ++i) l.Button(names[i], caps[i], 0, y - 5 - 72 * i);
+    Write(out, second ? "DATA/main_menu_2.krz" : "DATA/main_menu.krz", l);
+  }
+}
+
+void Dialog(const std::string& out, const std::string& file, const std::string& title, const std::vector<std::string>& lines,
+            const std::vector<std::pair<std::string, std::string>>& buttons) {
+  Layout l(file.substr(5, file.size() - 9));
+  l.Quad("dialog_panel", 0, 20, 620, 360, -4, PanelImage(512, 296, title, lines, 22, 34));
+  float x0 = -(float(buttons.size()) - 1) * 130;
+  for (size_t i = 0; i < buttons.size(); ++i) l.Button(buttons[i].first, buttons[i].second, x0 + 260 * i, -110);
+  Write(out, file, l);
+}
+
+void Help(const std::string& out) {
+  Layout l("help");
+  l.Backdrop();
+  l.Quad("help_main_background", 0, 40, 860, 600, -4,
+         PanelImage(512, 356, "How to play",
+                    {"Aim with the mouse and click to shoot a bubble.", "Join three or more bubbles of one colour",
+                     "to pop them. Bubbles left hanging fall away.", "Bounce shots off the walls to reach tricky spots.",
+                     "Clear the field to finish the level!", "", "F1: help      Esc: menu"},
+                    18, 32));
+  l.Quad("help_bonus_background1", 0, 40, 860, 600, -4.5f,
+         PanelImage(512, 356, "Bonus bubbles",
+                    {"Arrows: remove a line      x2: double score", "Arrow tile: finish the level at once",
+                     "Dotted arc: show the shot's path", "Clock bomb: goes off after a while",
+                     "Rainbow gem: destroy one colour", "Bomb trio: explode all the bombs",
+                     "Brush: repaint a group      Star: a super shot", "Turtle: your friend lends a flipper"},
+                    16, 32));
+  l.Quad("help_credits_background", 0, 40, 860, 600, -5,
+         PanelImage(512, 356, "Credits", {"Frelloon Voyage 1.2", "", "Design, code, pictures and music", "made by the Frelloon crew.",
+                                          "", "Thanks for playing!"},
+                    20, 32));
+  l.Button("btn_help", "How to play", -300, -320);
+  l.Button("btn_bonuses", "Bonuses", 0, -320);
+  l.Button("btn_ok", "OK", 300, -320);
+  Write(out, "DATA/help.krz", l);
+}
+
+void History(const std::string& out) {
+  Layout l("history");
+  l.Backdrop();
+  l.Quad("history_bkgnd_01", 0, 40, 860, 600, -4,
+         PanelImage(512, 356, "A long way home",
+                    {"Pokko the turtle was napping on a lily pad", "when a big wave swept her far out to sea.",
+                     "Now a crowd of bubbles blocks every lagoon", "between Pokko and her home reef."},
+                    19, 32));
+  l.Quad("history_bkgnd_02", 0, 40, 860, 600, -4.5f,
+         PanelImage(512, 356, "Will you help?",
+                    {"Pop the bubbles lagoon by lagoon", "and swim with Pokko across the map.", "Collect the bonuses and watch out",
+                     "for the rocks. Good luck, sailor!"},
+                    19, 32));
+  l.Button("btn_skip", "Skip", -300, -320);
+  l.Button("btn_next", "Next", 300, -320);
+  l.Button("btn_start", "Start", 300, -320);
+  Write(out, "DATA/history.krz", l);
+}
+
+void Finals(const std::string& out) {
+  struct F {
+    const char* file;
+    const char* title;
+    std::vector<std::string> lines;
+  } finals[3] = {
+      {"DATA/final.krz", "You made it!", {"Every lagoon is clear and Pokko", "is safely home on her reef.", "Thank you, friend!"}},
+      {"DATA/final1.krz", "Voyage over", {"The bubbles won this time,", "but Pokko is ready for another try.", "Shall we sail again?"}},
+      {"DATA/final2.krz", "Game over", {"The field filled up this time.", "Take a breath and have another go!"}},
+  };
+  for (const F& f : finals) {
+    std::string name = std::string(f.file).substr(5);
+    Layout l(name.substr(0, name.size() - 4));
+    l.Quad("final_panel", 0, 40, 640, 400, -4, PanelImage(512, 320, f.title, f.lines, 22, 36));
+    l.Button("btn_main_menu", "Main menu", -140, -120);
+    l.Button("btn_try_again", "Try again", 140, -120);
+    Write(out, f.file, l);
+  }
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> BonusInfoPages() {
+  return {{"bonus_remove_line.krz", "Remove line"},     {"bonus_x2.krz", "Double score"},
+          {"bonus_finish_level.krz", "Finish level"},   {"bonus_show_path.krz", "Show path"},
+          {"bonus_timer_bomb.krz", "Timer bomb"},       {"bonus_destroy_colour.krz", "Destroy colour"},
+          {"bonus_explode_bombs.krz", "Explode bombs"}, {"bonus_repaint.krz", "Repaint"},
+          {"bonus_turtle.krz", "Turtle friend"},        {"bonus_superstar.krz", "Superstar"},
+          {"bonus_rock.krz", "Rocks"},                  {"bonus_white.krz", "Rainbow bubble"}};
+}
+
+namespace {
+
+void BonusInfo(const std::string& out) {
+  const std::vector<std::string> texts[12] = {
+      {"Hit the arrows bubble and the top", "line of the field is swept away."},
+      {"Pop it to double the points of", "your next shots."},
+      {"The arrow tile finishes the level", "at once. Grab it!"},
+      {"Shows the path of your shots", "for a few turns."},
+      {"The clock bomb ticks... and pops", "everything around it!"},
+      {"The rainbow gem takes every bubble", "of one colour off the field."},
+      {"Sets off every bomb on the field", "in one big splash."},
+      {"The brush repaints a group in", "the colour of your shot."},
+      {"Pokko lends a flipper and", "clears bubbles for you."},
+      {"The superstar flies through every", "bubble on its way."},
+      {"Rocks do not pop. Knock away", "the bubbles they hang from."},
+      {"The white bubble matches", "any colour."},
+  };
+  std::vector<std::pair<std::string, std::string>> pages = BonusInfoPages();
+  for (size_t i = 0; i < pages.size(); ++i) {
+    std::string name = pages[i].first.substr(0, pages[i].first.size() - 4);
+    Layout l(name);
+    std::vector<std::string> lines = texts[i];
+    l.Quad("bonus_panel", 0, 40, 620, 380, -4, PanelImage(512, 314, pages[i].second, lines, 22, 34));
+    CheckBox(l.root, "checkbox_", "", -200, -100, true);
+    l.root.Add(QuadNode("checkbox_pressed", -200, -100, 48, 48, 4.2f, CheckImage(true, kActive)));
+    l.root.Add(QuadNode("checkbox_empty_pressed", -200, -100, 48, 48, 4.2f, CheckImage(false, kActive)));
+    l.Quad("checkbox_label", -20, -100, 300, 48, 0, LabelImage("Don't show hints", 256, 40, 24));
+    l.Button("btn_ok", "OK", 0, -190);
+    Write(out, "DATA/" + pages[i].first, l);
+  }
+}
+
+void HiScore(const std::string& out) {
+  Layout l("hi_score");
+  l.Quad("hiscore_panel", 0, 30, 640, 420, -4, PanelImage(512, 336, "New high score!", {}, 20, 36));
+  l.Quad("score_text", -200, 60, 150, 40, 0, LabelImage("Score", 256, 64, 34));
+  l.Quad("edit_score", 80, 60, 330, 56, 1, FieldImage(kNormal));
+  l.Quad("name_text", -200, -30, 150, 40, 0, LabelImage("Name", 256, 64, 34));
+  l.Quad("edit_name", 80, -30, 330, 56, 1, FieldImage(kNormal));
+  l.Button("btn_ok", "OK", -140, -130);
+  l.Button("btn_cancel", "Cancel", 140, -130);
+  Write(out, "DATA/hi_score.krz", l);
+}
+
+void Top10(const std::string& out) {
+  Layout l("top_10");
+  l.Backdrop();
+  l.Quad("top10_panel", 0, 40, 760, 620, -4, PanelImage(512, 418, "Top 10", {}, 20, 30));
+  for (int i = 0; i < 10; ++i) {
+    char nn[16];
+    std::snprintf(nn, sizeof nn, "%02d", i + 1);
+    float y = 215 - i * 46;
+    l.Quad(std::string("name_text") + nn, -300, y, 60, 36, 0, LabelImage(std::to_string(i + 1) + ".", 128, 64, 40));
+    l.Quad(std::string("edit_name") + nn, -70, y, 380, 42, 1, FieldImage(kNormal));
+    l.Quad(std::string("score_text") + nn, 150, y, 36, 36, 0, LabelImage("*", 64, 64, 40));
+    l.Quad(std::string("edit_score") + nn, 260, y, 180, 42, 1, FieldImage(kNormal));
+  }
+  l.Button("btn_clear", "Clear", -280, -320);
+  l.Button("btn_ok", "OK", 280, -320);
+  Node g = MakeGroup("btn_publish");
+  Layout::Button(g, "btn_publish", "Publish", 0, -320, true);
+  l.root.Add(std::move(g));
+  Write(out, "DATA/top_10.krz", l);
+}
+
+// A slider thumb: its animation carries it from the left end (key 0) to the
+// right end (key 1) of its track.
+Node Thumb(const std::string& name, float x0, float x1, float y, Look look) {
+  auto img = std::make_shared<Image>(64, 64, Rgba{1, 1, 1, 0});
+  if (look != kNormal) FillCircle(*img, 32, 32, 31, C(0xFFE070, 0.6f));
+  FillCircle(*img, 32, 32, 24, C(0x0B2A55));
+  FillCircle(*img, 32, 32, 20, look == kPressed ? C(0x2A9AC8) : C(0x5CD0F5));
+  FillCircle(*img, 26, 25, 7, C(0xFFFFFF, 0.7f));
+  Node n = QuadNode(name, 0, 0, 44, 44, 5 + 0.2f * look, img);
+  n.matrix = Translate(x0, 0, -y);
+  Anim a;
+  a.kind = Anim::kVector;
+  a.duration = 1000;
+  a.times = {0, 1};
+  a.vectors = {{x0, 0, -y}, {x1, 0, -y}};
+  n.anims.push_back(a);
+  return n;
+}
+
+void Options(const std::string& out) {
+  Layout l("options");
+  l.Quad("options_panel", 0, 30, 720, 600, -4, PanelImage(512, 426, "Options", {}, 20, 30));
+  // Music: a box inside its own group, and its slider.
+  Node music = MakeGroup("checkbox_music");
+  CheckBox(music, "chkbox_", "", -280, 190, true);
+  l.root.Add(std::move(music));
+  auto label = [&](const std::string& name, const std::string& text, float x, float y) {
+    auto img = std::make_shared<Image>(256, 48, Rgba{1, 1, 1, 0});
+    TextLines(*img, {text}, 4, 24, 26, 0);
+    l.Quad(name, x + 100, y, 200, 38, 0, img);
+  };
+  label("label_music", "Music", -250, 190);
+  label("label_sound", "Sound", -250, 120);
+  CheckBox(l.root, "chkbox_", "01", -280, 120, true);
+  auto track = std::make_shared<Image>(256, 32, Rgba{1, 1, 1, 0});
+  FillRoundRect(*track, 4, 10, 252, 22, 6, C(0x0B2A55), C(0x1E5A90));
+  l.Quad("track_music", 150, 190, 300, 22, 2, track);
+  l.Quad("track_sound", 150, 120, 300, 22, 2, track);
+  const char* looks[3] = {"normal", "active", "pressed"};
+  for (int i = 0; i < 3; ++i) {
+    l.root.Add(Thumb(std::string("slider_") + looks[i] + "_music", 10, 290, 190, Look(i)));
+    l.root.Add(Thumb(std::string("slider_") + looks[i] + "_sound", 10, 290, 120, Look(i)));
+  }
+  CheckBox(l.root, "chkbox_", "02", -280, 40, true);
+  label("label_800", "800 x 600", -250, 40);
+  CheckBox(l.root, "chkbox_", "03", 40, 40, true);
+  label("label_1024", "1024 x 768", 70, 40);
+  CheckBox(l.root, "chkbox_", "04", -280, -30, true);
+  label("label_hints", "Show bonus hints", -250, -30);
+  CheckBox(l.root, "chkbox_", "05", -280, -100, true);
+  label("label_full", "Full screen", -250, -100);
+  l.Button("btn_back", "Back", -140, -190);
+  l.Button("btn_ok", "OK", 140, -190);
+  Write(out, "DATA/options.krz", l);
+}
+
+std::shared_ptr<Image> Badge(int number, bool reached, Look look, bool checkpoint) {
+  auto img = std::make_shared<Image>(64, 64, Rgba{1, 1, 1, 0});
+  if (look == kActive) FillCircle(*img, 32, 32, 31.5f, C(0xFFE070, 0.7f));
+  Rgba ring = checkpoint ? C(0xE0A020) : C(0x0B2A55);
+  FillCircle(*img, 32, 32, 27, ring);
+  Rgba fill = reached ? (checkpoint ? C(0xFFD24A) : C(0x5CD0F5)) : C(0x9AA8B4);
+  FillCircle(*img, 32, 32, 23, fill);
+  FillCircle(*img, 25, 22, 8, C(0xFFFFFF, 0.45f));
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", number);
+  Caption(*img, text, 32, 33, number >= 10 ? 24 : 28, C(0xFFFFFF), C(0xF0F8FF), C(0x0B2A55), 2);
+  return img;
+}
+
+void Map(const std::string& out) {
+  Layout l("map");
+  // A sea chart: deep water, islands and a dotted route.
+  auto chart = std::make_shared<Image>(512, 512);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) {
+      float n = Fbm(x / 64.0f, y / 64.0f, 8, 4, 77);
+      Rgba c = Mix(C(0x2E9FD0), C(0x0D4A80), std::clamp(y / 512.0f * 0.8f + n * 0.4f - 0.2f, 0.0f, 1.0f));
+      if (n > 0.68f) c = Mix(C(0xE8D49A), C(0x5DBB4A), std::clamp((n - 0.68f) * 8, 0.0f, 1.0f));
+      chart->At(x, y) = c;
+    }
+  Caption(*chart, "Voyage map", 256, 30, 34);
+  l.Quad("map_background", 0, 0, 1024, 768, -20, chart);
+  const int levels = kMapLevels;
+  auto point = [&](int i) {  // level i (0-based) along a winding route
+    int row = i / 10, col = i % 10;
+    if (row % 2) col = 9 - col;
+    float x = -405 + col * 90.0f, y = 250 - row * 105.0f;
+    return std::pair<float, float>(x, y + 14 * std::sin(col * 1.3f + row));
+  };
+  for (int i = 0; i <= levels; ++i) {
+    char nn[16];
+    std::snprintf(nn, sizeof nn, "%02d", i + 1);
+    auto p = point(i);
+    // The turtle's stop: a marker whose translation is the map point.
+    auto dot = std::make_shared<Image>(32, 32, Rgba{1, 1, 1, 0});
+    FillCircle(*dot, 16, 16, 6, C(0xFFFFFF, 0.6f));
+    Node marker = QuadNode(std::string("btn_pnc") + nn, 0, 0, 14, 14, 0, dot);
+    marker.matrix = Translate(p.first, 1, -p.second);
+    l.root.Add(std::move(marker));
+    if (i == levels) break;
+    bool checkpoint = i % 5 == 0;
+    l.root.Add(QuadNode(std::string("btn_pnc_normal") + nn, p.first, p.second, 54, 54, 3, Badge(i + 1, true, kNormal, checkpoint)));
+    l.root.Add(QuadNode(std::string("btn_pnc_active") + nn, p.first, p.second, 54, 54, 3.2f, Badge(i + 1, true, kActive, checkpoint)));
+    if (checkpoint) {
+      l.root.Add(QuadNode(std::string("btn_pnc_empty_normal") + nn, p.first, p.second, 54, 54, 3, Badge(i + 1, false, kNormal, true)));
+      l.root.Add(QuadNode(std::string("btn_pnc_empty_active") + nn, p.first, p.second, 54, 54, 3.2f, Badge(i + 1, false, kActive, true)));
+    }
+  }
+  l.Button("btn_cancel", "Cancel", -160, -330);
+  l.Button("btn_start", "Start", 160, -330);
+  Write(out, "DATA/map.krz", l);
+}
+
+}  // namespace
+
+void WriteLayouts(const std::string& out) {
+  Logos(out);
+  Intro(out);
+  MainMenus(out);
+  Dialog(out, "DATA/pick_game.krz", "Choose your game",
+         {"Casual: relax and clear the field at your pace.", "Voyage: race the tide across the map!"},
+         {{"btn_casual", "Casual"}, {"btn_voyage", "Voyage"}});
+  Dialog(out, "DATA/continue.krz", "Welcome back!", {"Continue the saved game?"}, {{"btn_yes", "Yes"}, {"btn_no", "No"}});
+  Dialog(out, "DATA/quit_the_game.krz", "Leaving so soon?", {"Do you really want to quit?"}, {{"btn_yes", "Yes"}, {"btn_no", "No"}});
+  Dialog(out, "DATA/tutorial.krz", "Quick tips",
+         {"Aim with the mouse, click to shoot.", "Three of a colour pop together.", "Bounce off the walls for trick shots!"},
+         {{"btn_ok", "OK"}});
+  Help(out);
+  History(out);
+  Finals(out);
+  BonusInfo(out);
+  HiScore(out);
+  Top10(out);
+  Options(out);
+  Map(out);
+}
+
+}  // namespace md

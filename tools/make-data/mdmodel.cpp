@@ -1,0 +1,502 @@
+#include "mdmodel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "foundation/ochunk.h"
+#include "mdcommon.h"
+#include "scene/o3d.h"
+#include "scene/obitmap.h"
+#include "scene/otexture.h"
+
+namespace md {
+
+V3 Normalised(V3 a) {
+  float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+  return l > 1e-12f ? a * (1.0f / l) : V3{1, 0, 0};
+}
+V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+Material Coloured(Rgba c, float spec, float shininess) {
+  Material m;
+  m.ambient = Rgba{c.r * 0.45f, c.g * 0.45f, c.b * 0.45f, c.a};
+  m.diffuse = c;
+  m.specular = Rgba{spec, spec, spec, c.a};
+  m.shininess = shininess;
+  return m;
+}
+
+Material Textured(std::shared_ptr<Image> img, bool alpha, bool lit) {
+  Material m = Coloured(Rgba{1, 1, 1, 1}, lit ? 0.3f : 0.0f);
+  if (!lit) {
+    m.ambient = Rgba{1, 1, 1, 1};
+    m.flags = 4;  // front faces, unlit
+  }
+  TextureRef t;
+  t.image = std::move(img);
+  t.alpha = alpha;
+  m.textures.push_back(t);
+  return m;
+}
+
+// ---- meshes -------------------------------------------------------------
+
+Mesh::Group& Mesh::G(int group) {
+  if (group < 0) group = 0;
+  while (int(groups.size()) <= group) groups.emplace_back();
+  return groups[size_t(group)];
+}
+
+int Mesh::AddVertex(V3 p, V3 normal, V2 uv) {
+  v.push_back(p);
+  n.push_back(Normalised(normal));
+  t.push_back(uv);
+  return int(v.size()) - 1;
+}
+
+void Mesh::AddTriangle(int group, int a, int b, int c) {
+  Group& g = G(group);
+  g.idx.push_back(a);
+  g.idx.push_back(b);
+  g.idx.push_back(c);
+}
+
+size_t Mesh::FaceCount() const {
+  size_t f = 0;
+  for (const Group& g : groups) f += g.idx.size() / 3;
+  return f;
+}
+
+namespace {
+V3 Xform(const OMatrix& m, V3 p, float w) {
+  return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12] * w, m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13] * w,
+          m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14] * w};
+}
+}  // namespace
+
+void Mesh::Append(const Mesh& other, const OMatrix& m, int group) {
+  int base = int(v.size());
+  for (size_t i = 0; i < other.v.size(); ++i) {
+    v.push_back(Xform(m, other.v[i], 1));
+    n.push_back(Normalised(Xform(m, other.n[i], 0)));
+    t.push_back(other.t[i]);
+  }
+  for (size_t gi = 0; gi < other.groups.size(); ++gi) {
+    int target = group >= 0 ? group : int(gi);
+    Group& g = G(target);
+    if (group < 0 && g.idx.empty()) g.mat = other.groups[gi].mat;
+    for (int i : other.groups[gi].idx) g.idx.push_back(base + i);
+  }
+}
+
+OMatrix Translate(float x, float y, float z) {
+  OMatrix m;
+  m.m[12] = x;
+  m.m[13] = y;
+  m.m[14] = z;
+  return m;
+}
+OMatrix Scale(float x, float y, float z) {
+  OMatrix m;
+  m.m[0] = x;
+  m.m[5] = y;
+  m.m[10] = z;
+  return m;
+}
+OMatrix RotX(float a) {
+  OMatrix m;
+  m.SetRotationX(a);
+  return m;
+}
+OMatrix RotY(float a) {
+  OMatrix m;
+  m.SetRotationY(a);
+  return m;
+}
+OMatrix RotZ(float a) {
+  OMatrix m;
+  m.SetRotationZ(a);
+  return m;
+}
+
+Mesh Sphere(float radius, int slices, int stacks) {
+  Mesh m;
+  for (int j = 0; j <= stacks; ++j) {
+    float th = kPi * j / stacks;  // from the top
+    for (int i = 0; i <= slices; ++i) {
+      float ph = 2 * kPi * i / slices;
+      V3 nrm{std::sin(th) * std::cos(ph), std::cos(th), -std::sin(th) * std::sin(ph)};
+      m.AddVertex(nrm * radius, nrm, {float(i) / slices, 1 - float(j) / stacks});
+    }
+  }
+  for (int j = 0; j < stacks; ++j)
+    for (int i = 0; i < slices; ++i) {
+      int a = j * (slices + 1) + i, b = a + 1, c = a + slices + 1, d = c + 1;
+      if (j > 0) m.AddTriangle(0, a, c, b);
+      if (j < stacks - 1) m.AddTriangle(0, b, c, d);
+    }
+  return m;
+}
+
+Mesh Lathe(const std::vector<V2>& profile, int slices, bool capBottom, bool capTop) {
+  Mesh m;
+  size_t np = profile.size();
+  // Profile normals from neighbouring segments.
+  std::vector<V2> pn(np);
+  for (size_t k = 0; k < np; ++k) {
+    V2 a = profile[k > 0 ? k - 1 : k], b = profile[k + 1 < np ? k + 1 : k];
+    float dr = b.u - a.u, dy = b.v - a.v;
+    float l = std::hypot(dr, dy);
+    pn[k] = l > 0 ? V2{dy / l, -dr / l} : V2{1, 0};
+  }
+  for (size_t k = 0; k < np; ++k)
+    for (int i = 0; i <= slices; ++i) {
+      float ph = 2 * kPi * i / slices;
+      float c = std::cos(ph), s = -std::sin(ph);
+      m.AddVertex({profile[k].u * c, profile[k].v, profile[k].u * s}, {pn[k].u * c, pn[k].v, pn[k].u * s},
+                  {float(i) / slices, float(k) / float(np - 1)});
+    }
+  for (size_t k = 0; k + 1 < np; ++k)
+    for (int i = 0; i < slices; ++i) {
+      int a = int(k) * (slices + 1) + i, b = a + 1, c = a + slices + 1, d = c + 1;
+      m.AddTriangle(0, a, b, c);
+      m.AddTriangle(0, b, d, c);
+    }
+  auto cap = [&](size_t k, float ny) {
+    if (profile[k].u <= 1e-4f) return;
+    int centre = m.AddVertex({0, profile[k].v, 0}, {0, ny, 0}, {0.5f, 0.5f});
+    int first = int(m.v.size());
+    for (int i = 0; i <= slices; ++i) {
+      float ph = 2 * kPi * i / slices;
+      m.AddVertex({profile[k].u * std::cos(ph), profile[k].v, -profile[k].u * std::sin(ph)}, {0, ny, 0},
+                  {0.5f + 0.5f * std::cos(ph), 0.5f + 0.5f * std::sin(ph)});
+    }
+    for (int i = 0; i < slices; ++i) {
+      if (ny > 0)
+        m.AddTriangle(0, centre, first + i, first + i + 1);
+      else
+        m.AddTriangle(0, centre, first + i + 1, first + i);
+    }
+  };
+  if (capBottom) cap(0, -1);
+  if (capTop) cap(np - 1, 1);
+  return m;
+}
+
+Mesh Box(float sx, float sy, float sz) {
+  Mesh m;
+  const V3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const V3& nrm : normals) {
+    V3 up = std::fabs(nrm.y) > 0.5f ? V3{0, 0, -1} : V3{0, 1, 0};
+    V3 right = Cross(up, nrm);
+    int base = int(m.v.size());
+    for (int k = 0; k < 4; ++k) {
+      float a = (k == 1 || k == 2) ? 1.f : -1.f, b = (k >= 2) ? 1.f : -1.f;
+      V3 p = nrm + right * a + up * b;
+      m.AddVertex({p.x * sx / 2, p.y * sy / 2, p.z * sz / 2}, nrm, {(a + 1) / 2, (b + 1) / 2});
+    }
+    m.AddTriangle(0, base, base + 1, base + 2);
+    m.AddTriangle(0, base, base + 2, base + 3);
+  }
+  return m;
+}
+
+Mesh Cylinder(float radius, float height, int slices) {
+  return Lathe({{radius, -height / 2}, {radius, height / 2}}, slices);
+}
+
+Mesh Cone(float radius, float height, int slices) { return Lathe({{radius, 0}, {0.0001f, height}}, slices, true, false); }
+
+Mesh Torus(float major, float minor, int slices, int sides) {
+  Mesh m;
+  for (int i = 0; i <= slices; ++i) {
+    float a = 2 * kPi * i / slices;
+    for (int j = 0; j <= sides; ++j) {
+      float b = 2 * kPi * j / sides;
+      V3 nrm{std::cos(b) * std::cos(a), std::sin(b), -std::cos(b) * std::sin(a)};
+      V3 centre{major * std::cos(a), 0, -major * std::sin(a)};
+      m.AddVertex(centre + nrm * minor, nrm, {float(i) / slices, float(j) / sides});
+    }
+  }
+  for (int i = 0; i < slices; ++i)
+    for (int j = 0; j < sides; ++j) {
+      int a = i * (sides + 1) + j, b = a + 1, c = a + sides + 1, d = c + 1;
+      m.AddTriangle(0, a, c, b);
+      m.AddTriangle(0, b, c, d);
+    }
+  return m;
+}
+
+Mesh Extrude(const std::vector<float>& xy, float depth) {
+  Mesh m;
+  size_t n = xy.size() / 2;
+  float cx = 0, cy = 0, minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+  for (size_t i = 0; i < n; ++i) {
+    cx += xy[2 * i] / n;
+    cy += xy[2 * i + 1] / n;
+    minX = std::min(minX, xy[2 * i]);
+    maxX = std::max(maxX, xy[2 * i]);
+    minY = std::min(minY, xy[2 * i + 1]);
+    maxY = std::max(maxY, xy[2 * i + 1]);
+  }
+  auto uv = [&](float x, float y) { return V2{(x - minX) / (maxX - minX), (y - minY) / (maxY - minY)}; };
+  float h = depth / 2;
+  for (int side = 0; side < 2; ++side) {
+    float z = side == 0 ? h : -h;
+    V3 nrm{0, 0, side == 0 ? 1.f : -1.f};
+    int centre = m.AddVertex({cx, cy, z}, nrm, uv(cx, cy));
+    int first = int(m.v.size());
+    for (size_t i = 0; i < n; ++i) m.AddVertex({xy[2 * i], xy[2 * i + 1], z}, nrm, uv(xy[2 * i], xy[2 * i + 1]));
+    for (size_t i = 0; i < n; ++i) {
+      int a = first + int(i), b = first + int((i + 1) % n);
+      if (side == 0)
+        m.AddTriangle(0, centre, a, b);
+      else
+        m.AddTriangle(0, centre, b, a);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    float x0 = xy[2 * i], y0 = xy[2 * i + 1], x1 = xy[2 * ((i + 1) % n)], y1 = xy[2 * ((i + 1) % n) + 1];
+    V3 nrm = Normalised({y1 - y0, -(x1 - x0), 0});
+    int a = m.AddVertex({x0, y0, h}, nrm, {0, 1});
+    int b = m.AddVertex({x1, y1, h}, nrm, {1, 1});
+    int c = m.AddVertex({x1, y1, -h}, nrm, {1, 0});
+    int d = m.AddVertex({x0, y0, -h}, nrm, {0, 0});
+    m.AddTriangle(0, a, d, c);
+    m.AddTriangle(0, a, c, b);
+  }
+  return m;
+}
+
+Mesh Quad(float cx, float cy, float w, float h, float z) {
+  Mesh m;
+  int a = m.AddVertex({cx - w / 2, cy - h / 2, z}, {0, 0, 1}, {0, 0});
+  int b = m.AddVertex({cx + w / 2, cy - h / 2, z}, {0, 0, 1}, {1, 0});
+  int c = m.AddVertex({cx + w / 2, cy + h / 2, z}, {0, 0, 1}, {1, 1});
+  int d = m.AddVertex({cx - w / 2, cy + h / 2, z}, {0, 0, 1}, {0, 1});
+  m.AddTriangle(0, a, b, c);
+  m.AddTriangle(0, a, c, d);
+  return m;
+}
+
+void RecomputeNormals(Mesh& m) {
+  // Smooth normals over vertices that share a position.
+  std::map<std::array<long, 3>, V3> acc;
+  auto key = [](V3 p) {
+    return std::array<long, 3>{std::lround(p.x * 1e4f), std::lround(p.y * 1e4f), std::lround(p.z * 1e4f)};
+  };
+  for (const Mesh::Group& g : m.groups)
+    for (size_t i = 0; i + 2 < g.idx.size(); i += 3) {
+      V3 a = m.v[size_t(g.idx[i])], b = m.v[size_t(g.idx[i + 1])], c = m.v[size_t(g.idx[i + 2])];
+      V3 f = Cross(b - a, c - a);
+      for (int k = 0; k < 3; ++k) acc[key(m.v[size_t(g.idx[i + k])])] = acc[key(m.v[size_t(g.idx[i + k])])] + f;
+    }
+  for (size_t i = 0; i < m.v.size(); ++i) {
+    auto it = acc.find(key(m.v[i]));
+    if (it != acc.end()) m.n[i] = Normalised(it->second);
+  }
+}
+
+void Deform(Mesh& m, const std::function<V3(V3, V3)>& f) {
+  for (size_t i = 0; i < m.v.size(); ++i) m.v[i] = f(m.v[i], m.n[i]);
+  RecomputeNormals(m);
+}
+
+void PlanarUV(Mesh& m) {
+  float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+  for (const V3& p : m.v) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  for (size_t i = 0; i < m.v.size(); ++i)
+    m.t[i] = {(m.v[i].x - minX) / std::max(1e-6f, maxX - minX), (m.v[i].y - minY) / std::max(1e-6f, maxY - minY)};
+}
+
+Quat AxisAngle(V3 axis, float angle) {
+  axis = Normalised(axis);
+  float s = std::sin(angle / 2);
+  return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle / 2)};
+}
+
+Anim Wobble(Anim::Kind kind, float duration, const std::vector<V3>& values) {
+  Anim a;
+  a.kind = kind;
+  a.duration = duration;
+  size_t n = values.size();
+  for (size_t i = 0; i <= n; ++i) {
+    a.times.push_back(float(i) / float(n));
+    a.vectors.push_back(values[i % n]);
+  }
+  return a;
+}
+
+Anim Turn(float duration, const std::vector<Quat>& values) {
+  Anim a;
+  a.kind = Anim::kRotate;
+  a.duration = duration;
+  size_t n = values.size();
+  for (size_t i = 0; i <= n; ++i) {
+    a.times.push_back(float(i) / float(n));
+    a.quats.push_back(values[i % n]);
+  }
+  return a;
+}
+
+Node MakeNode(const std::string& name, Mesh mesh, const OMatrix& m) {
+  Node n;
+  n.name = name;
+  n.mesh = std::move(mesh);
+  n.matrix = m;
+  return n;
+}
+
+Node MakeGroup(const std::string& name) {
+  Node n;
+  n.name = name;
+  n.group = true;
+  return n;
+}
+
+// ---- writing --------------------------------------------------------------
+
+namespace {
+
+enum {
+  kFieldVertices = 10,
+  kFieldNormals = 11,
+  kFieldTexCoords = 12,
+  kFieldGroups = 13,
+  kFieldMaterials = 14,
+  kFieldVertexIndices = 15,
+  kFieldNormalIndices = 16,
+  kFieldTexIndices = 17,
+  kFieldAnimations = 18,
+  kFieldChildren = 19,
+  kFieldName = 20,
+};
+
+void SaveTexture(OChunkWriter& w, const TextureRef& ref) {
+  std::vector<unsigned char> tga = ref.alpha ? EncodeTga32(*ref.image) : EncodeTga24(*ref.image);
+  OBitmap bitmap;
+  if (!bitmap.LoadTgaFromMemory(tga.data(), tga.size(), "embedded")) {
+    ++GetStats().failures;
+    return;
+  }
+  std::unique_ptr<OTexture> texture(CreateTextureFromBitmap(&bitmap, 2, false));
+  if (!texture) {
+    ++GetStats().failures;
+    return;
+  }
+  texture->flags = ref.flags;
+  texture->Save(&w, nullptr);
+}
+
+void SaveMaterial(OChunkWriter& w, const Material& m) {
+  w.BeginChunk(kChunkClassMaterial, nullptr, &m);
+  unsigned char enabled = 1;
+  int32_t flags = m.flags;
+  w.WriteField1(kChunkInt, 0, &enabled, 1);
+  w.WriteField4(kChunkInt, 1, &flags, 1);
+  const Rgba* colours[4] = {&m.ambient, &m.diffuse, &m.specular, &m.emission};
+  for (int i = 0; i < 4; ++i) {
+    float c[4] = {colours[i]->r, colours[i]->g, colours[i]->b, colours[i]->a};
+    w.WriteField16(kChunkColour, 2 + i, c, 1);
+  }
+  w.WriteField4(kChunkFloat, 6, &m.shininess, 1);
+  if (!m.textures.empty()) {
+    w.WriteField4(kChunkFlagArray | kChunkFlagByReference | kChunkClassTexture, 7, nullptr, int(m.textures.size()));
+    for (const TextureRef& t : m.textures) SaveTexture(w, t);
+  }
+  w.EndChunk();
+}
+
+void SaveAnim(OChunkWriter& w, const Anim& a) {
+  w.BeginChunk(a.kind, nullptr, &a);
+  w.BeginChunk(kChunkClassAni, nullptr, &a);  // the base, in the same chunk
+  int32_t disabled = 0;
+  w.WriteField4(kChunkFloat, 1, &a.duration, 1);
+  w.WriteField4(kChunkInt, 2, &disabled, 1);
+  w.WriteField4(kChunkFlagArray | kChunkFlagByReference | kChunkFloat, 3, a.times.data(), int(a.times.size()));
+  w.EndChunk();
+  const int vec3Array = kChunkFlagArray | kChunkFlagByReference | kChunkVector3;
+  const int quatArray = kChunkFlagArray | kChunkFlagByReference | kChunkQuaternion;
+  switch (a.kind) {
+    case Anim::kVector:
+      w.WriteField12(vec3Array, 11, a.vectors.data(), int(a.vectors.size()));
+      break;
+    case Anim::kRotate:
+      w.WriteField16(quatArray, 21, a.quats.data(), int(a.quats.size()));
+      break;
+    case Anim::kScale:
+      w.WriteField12(vec3Array, 41, a.vectors.data(), int(a.vectors.size()));
+      if (!a.quats.empty()) w.WriteField16(quatArray, 42, a.quats.data(), int(a.quats.size()));
+      break;
+    case Anim::kVectorArray:
+      w.WriteField4(kChunkFlagArray | kChunkFlagByReference | kChunkInt, 31, a.indices.data(), int(a.indices.size()));
+      w.WriteField12(vec3Array, 32, a.frames.data(), int(a.frames.size()));
+      break;
+  }
+  w.EndChunk();
+}
+
+void SaveNode(OChunkWriter& w, const Node& node, const char* name) {
+  // One scene node stands for the model: its base-class fields (matrix,
+  // visible) go into the model's own chunk.
+  O3D base;
+  base.matrix = node.matrix;
+  w.BeginChunk(node.group ? kChunkClassGroupModel : kChunkClassModel, name, &base);
+  if (node.group) w.BeginChunk(kChunkClassModel, nullptr, &base);
+  base.Save(&w, nullptr);
+  const Mesh& m = node.mesh;
+  // Counts of 1 or 2 make no array in the reader: a mesh has none or >= 3.
+  if (m.v.size() >= 3) {
+    w.WriteField12(kChunkFlagArray | kChunkVector3, kFieldVertices, m.v.data(), int(m.v.size()));
+    w.WriteField12(kChunkFlagArray | kChunkVector3, kFieldNormals, m.n.data(), int(m.n.size()));
+    w.WriteField8(kChunkFlagArray | kChunkVector2, kFieldTexCoords, m.t.data(), int(m.t.size()));
+    std::vector<const Mesh::Group*> groups;
+    for (const Mesh::Group& g : m.groups)
+      if (!g.idx.empty()) groups.push_back(&g);
+    if (!groups.empty()) {
+      w.WriteField4(kChunkFlagArray | kChunkClassFaceGroup, kFieldGroups, nullptr, int(groups.size()));
+      for (const Mesh::Group* g : groups) {
+        w.BeginChunk(kChunkClassFaceGroup, nullptr, g);
+        w.WriteField4(kChunkFlagArray | kChunkInt, kFieldVertexIndices, g->idx.data(), int(g->idx.size()), 2);
+        w.WriteField4(kChunkFlagArray | kChunkInt, kFieldNormalIndices, g->idx.data(), int(g->idx.size()), 2);
+        w.WriteField4(kChunkFlagArray | kChunkInt, kFieldTexIndices, g->idx.data(), int(g->idx.size()), 2);
+        w.EndChunk();
+      }
+      w.WriteField4(kChunkFlagArray | kChunkClassMaterial, kFieldMaterials, nullptr, int(groups.size()));
+      for (const Mesh::Group* g : groups) SaveMaterial(w, g->mat);
+    }
+  }
+  if (!node.anims.empty()) {
+    w.WriteField4(kChunkFlagArray | kChunkClassAni, kFieldAnimations, nullptr, int(node.anims.size()));
+    for (const Anim& a : node.anims) SaveAnim(w, a);
+  }
+  if (!node.name.empty())
+    w.WriteField1(kChunkFlagArray | kChunkInt, kFieldName, node.name.c_str(), int(node.name.size() + 1));
+  if (node.group) w.EndChunk();
+  if (node.group && !node.children.empty()) {
+    w.WriteField4(kChunkFlagArray | kChunkClassModel, kFieldChildren, nullptr, int(node.children.size()));
+    for (const Node& c : node.children) SaveNode(w, c, nullptr);
+  }
+  w.EndChunk();
+}
+
+}  // namespace
+
+std::vector<unsigned char> SaveKrz(const Node& root, const std::string& objectName) {
+  Node top = root;
+  top.group = true;
+  OChunkWriter w;
+  SaveNode(w, top, objectName.c_str());
+  std::vector<unsigned char> out;
+  if (!w.SaveToMemory(&out)) out.clear();
+  return out;
+}
+
+}  // namespace md

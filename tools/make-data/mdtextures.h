@@ -1,0 +1,20 @@
+// Textures and bitmap fonts of the data set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace md {
+
+// The character maps of the glyph sheets, in cell order from the top-left.
+extern const char* const kLatinMap;  // 76 characters, 10 x 8 cells
+extern const char* const kDigitMap;  // "1234567890", 10 x 1 cells
+std::vector<uint32_t> CyrillicMap();  // 66 letters, 11 x 8 cells
+
+// The TrueType face the glyphs and captions are drawn with.
+const char* FontPath();
+
+void WriteTextures(const std::string& outDir);
+
+}  // namespace md
