@@ -35,7 +35,7 @@ OControl::OControl(const OControl& other)
       x1(other.x1),
       y1(other.y1),
       parent(nullptr),
-      drawn(other.drawn),
+      drawn(true),
       state(other.state & 0x3C),
       locked(0) {
   NameByDefault();
