@@ -242,6 +242,33 @@ TEST(Button3D, CaptionShowsItsTextAsGiven) {
   EXPECT_NEAR(b->caption->GetPosition().x, 10.0f, 1e-4f);  // centred, in the group's frame
 }
 
+TEST(Button3D, GainingAnAppearanceRestartsTheShownModelsAnimations) {
+  Gui g;
+  OModel* lit = g.scene->FindModel("play_active").Get();
+  ORefPtr<OAni> spin = MoveAnimation(lit, OVector3(10, 30, 0), OVector3(10, 40, 0));
+  lit->AddAnimation(spin);
+  O3DButton* b = g.Play();
+  spin->Play(0.5f, 0.5f);
+  EXPECT_NEAR(lit->GetPosition().y, 35.0f, 1e-3f);
+  g.Run("move 20 30");
+  EXPECT_STREQ(Shown(b), "play_active");
+  EXPECT_NEAR(spin->position, 0.0f, 1e-6f);
+  EXPECT_NEAR(lit->GetPosition().y, 30.0f, 1e-3f);
+}
+
+TEST(Button3D, CaptionToTheRightOfTheBox) {
+  Gui g;
+  O3DButton* b = g.Play();
+  b->caption->alignment = 2;
+  b->caption->SetCharSize(2, 2, 0, 0);
+  b->Refresh();
+  // The caption takes the model's frame (scaled by 10): the box edge at
+  // 0.5, then 25 characters of 2, in the model's units.
+  EXPECT_NEAR(b->caption->GetPosition().x, 10.0f + (0.5f + 50.0f) * 10.0f, 1e-2f);
+  // Turned a quarter about its own X axis: its Y axis now points along -Z.
+  EXPECT_NEAR(b->caption->GetAxis(1).z, -10.0f, 1e-3f);
+}
+
 TEST(Checkbox3D, ClicksAlternateBetweenItsItems) {
   Gui g;
   auto* c = new O3DCheckbox(g.scene.get(), "box0_normal", "box0_active", "box0_pressed",
@@ -455,6 +482,34 @@ TEST(Edit3D, TypingEditsTheCaptionWithoutClicksOrFocusMoves) {
     EXPECT_TRUE(g.root.clicks.empty());
     EXPECT_EQ(e->GetState() & 0x200, 0u);
   }
+
+  // A field three characters wide: the caret stays inside the visible part.
+  e->caption->SetVisibleLength(3, 1);
+  e->SetText("ab");
+  e->caption->SetCaret(2);
+  struct Visible {
+    const char* script;
+    const char* text;
+    int caret, scroll;
+  };
+  const Visible visible[] = {
+      {"char 99", "abc", 3, 0},
+      {"char 100", "abcd", 4, 1},
+      {"char 101", "abcde", 5, 2},
+      {"down 37 up 37 down 37 up 37 down 37 up 37", "abcde", 2, 2},
+      {"down 37 up 37", "abcde", 1, 1},
+      {"down 8 up 8", "bcde", 0, 0},
+  };
+  for (const Visible& k : visible) {
+    SCOPED_TRACE(k.script);
+    g.Run(k.script);
+    EXPECT_STREQ(e->caption->GetText(), k.text);
+    EXPECT_EQ(e->caption->caret, k.caret);
+    EXPECT_EQ(e->caption->scroll, k.scroll);
+    EXPECT_LE(e->caption->caret - e->caption->scroll, 3);
+  }
+  e->caption->SetVisibleLength(0, 1);
+  e->SetText(nullptr);
 
   // Ctrl+V pastes the clipboard, turned into the code page.
   OText::ClipboardSource saved = OText::clipboardSource;
