@@ -24,7 +24,10 @@ O3DButton::O3DButton(OGroupModel* scene, const char* normal, const char* highlig
   if (scene) Load(scene, normal, highlight, pressed, overlay);
 }
 
-O3DButton::~O3DButton() = default;
+O3DButton::~O3DButton() {
+  // The caption may live on in the scene's group: it shows no more.
+  if (caption) caption->visible = 0;
+}
 
 void O3DButton::Load(OGroupModel* scene, const char* normal, const char* highlight,
                      const char* pressed, const char* overlay) {

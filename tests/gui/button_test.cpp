@@ -240,6 +240,12 @@ TEST(Button3D, CaptionShowsItsTextAsGiven) {
   b->caption->alignment = 1;
   b->Refresh();
   EXPECT_NEAR(b->caption->GetPosition().x, 10.0f, 1e-4f);  // centred, in the group's frame
+  EXPECT_EQ(b->caption->visible, 1);
+  // The scene keeps the caption after the button is gone, but no longer shows it.
+  ORefPtr<OText> caption = b->caption;
+  delete b;
+  EXPECT_EQ(caption->visible, 0);
+  EXPECT_EQ(g.root.hovered, nullptr);
 }
 
 TEST(Button3D, GainingAnAppearanceRestartsTheShownModelsAnimations) {
