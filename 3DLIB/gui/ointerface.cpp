@@ -227,6 +227,13 @@ void OInterface::OnChildStateChanged(OControl* child, unsigned set, unsigned cle
   if (set & kStateActive) active = child;
   if (set & kStateCapture) capture = child;
   if ((clear & kStateActive) && active == child) active = nullptr;
+  // Keys press the focused control only: one that loses the focus while a
+  // key is still held lets go (a press of the mouse on it stays).
+  const bool mousePress =
+      capture == child || (hovered == child && (keys[kKeyLButton].down || keys[kKeyRButton].down ||
+                                                keys[kKeyMButton].down));
+  if ((clear & kStateActive) && (child->state & kStatePressed) && !mousePress)
+    child->SetState(kStatePressed, false);
   if ((clear & kStateCapture) && capture == child) capture = nullptr;
   if (clear & kStateVisible) {
     if (active == child) active = nullptr;
