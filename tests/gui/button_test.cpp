@@ -193,6 +193,27 @@ TEST(Button3D, HitAreaIsTheProjectedModel) {
   EXPECT_EQ(b->HitTest(24, 34), nullptr);
 }
 
+TEST(Button3D, HitAreaThroughAPerspectiveCamera) {
+  Gui g;
+  // 2 x 1 at the near plane 1: at the distance 100 one unit is one pixel,
+  // at the distance 50 two.
+  gGuiCamera.SetFrustum(2.0f, 1.0f, 1.0f, 1000.0f, true);
+  OGroupModel scene;
+  AddButtonModels(&scene, "near", 120, 50, 10);
+  scene.FindModel("near_normal")->SetPosition(OVector3(120, 50, 50));
+  O3DButton b(&scene, "near_normal", nullptr, nullptr, nullptr);
+  EXPECT_NEAR(b.x0, 130.0f, 1e-2f);
+  EXPECT_NEAR(b.x1, 150.0f, 1e-2f);
+  EXPECT_NEAR(b.y0, 40.0f, 1e-2f);
+  EXPECT_NEAR(b.y1, 60.0f, 1e-2f);
+  const float nearDepth = b.depth;
+  scene.FindModel("near_normal")->SetPosition(OVector3(120, 50, 0));
+  b.Refresh();
+  EXPECT_NEAR(b.x0, 115.0f, 1e-2f);
+  EXPECT_NEAR(b.x1, 125.0f, 1e-2f);
+  EXPECT_GT(b.depth, nearDepth);  // farther away
+}
+
 TEST(Button3D, WindowPixelHitsThroughTheWholePath) {
   Gui g;
   O3DButton* b = g.Play();
