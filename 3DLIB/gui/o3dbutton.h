@@ -24,7 +24,8 @@ template <class Base>
 class OButton : public Base {
  public:
   OButton() { this->state |= kStateNormal; }
-  OButton(const OButton&) = default;
+  // A copy starts with the normal appearance too.
+  OButton(const OButton& other) : Base(other) { this->state |= kStateNormal; }
 
   void OnStateChanging(unsigned* set, unsigned* clear) override {
     ApplyAppearance(this->state, set, clear);
