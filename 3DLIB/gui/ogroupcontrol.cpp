@@ -45,7 +45,8 @@ bool OGroupControl::Holds(const OControl* child) const {
 }
 
 void OGroupControl::AddChild(OControl* child) {
-  if (!child || child == this || Holds(child)) return;
+  // Null, a child already held, or this group or one above it (a loop).
+  if (!child || Holds(child) || IsInSubtree(this, child)) return;
   // A control lives in one group at a time.
   if (child->parent) child->parent->RemoveChild(child);
   drawList.push_back(child);

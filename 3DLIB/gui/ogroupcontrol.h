@@ -22,7 +22,8 @@ class OGroupControl : public OControl {
   // The cached control first; else the children nearest first.
   OControl* HitTest(int x, int y) override;
 
-  // Null or a child already held is ignored.
+  // Null, a child already held, or the group itself or a group above it is
+  // ignored. A control held by another group leaves that group first.
   virtual void AddChild(OControl* child);
   // Takes the child out of both lists; the child is not destroyed, its
   // parent link is cleared, and no hit cache up the tree keeps pointing

@@ -143,6 +143,15 @@ TEST(GroupControl, AddChildIgnoresNullAndDuplicates) {
   EXPECT_EQ(g.drawList.size(), 1u);
   EXPECT_EQ(g.childList.size(), 1u);
   EXPECT_EQ(c->parent, &g);
+  // A group cannot hold itself or a group above it.
+  auto* inner = new OGroupControl;
+  g.AddChild(inner);
+  g.AddChild(&g);
+  inner->AddChild(&g);
+  inner->AddChild(inner);
+  EXPECT_EQ(g.childList.size(), 2u);
+  EXPECT_TRUE(inner->childList.empty());
+  EXPECT_EQ(g.parent, nullptr);
 }
 
 TEST(GroupControl, MovingAChildTakesItOutOfItsOldGroup) {
