@@ -379,8 +379,32 @@ enum {
   kFieldName = 20,
 };
 
+int NearestPowerOfTwo(int v) {
+  int p = 1;
+  while (p * 2 <= v) p *= 2;
+  return (v - p) * 3 > p ? p * 2 : p;  // up when more than a third past
+}
+
+// Textures keep only power-of-two sizes (a larger picture loses its top and
+// right part), so pictures of other sizes are resampled first.
+Image PowerOfTwoImage(const Image& img) {
+  int w = NearestPowerOfTwo(img.w), h = NearestPowerOfTwo(img.h);
+  if (w == img.w && h == img.h) return img;
+  Image out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float sx = (x + 0.5f) * img.w / w - 0.5f, sy = (y + 0.5f) * img.h / h - 0.5f;
+      int x0 = std::clamp(int(std::floor(sx)), 0, img.w - 1), y0 = std::clamp(int(std::floor(sy)), 0, img.h - 1);
+      int x1 = std::min(x0 + 1, img.w - 1), y1 = std::min(y0 + 1, img.h - 1);
+      float tx = std::clamp(sx - x0, 0.0f, 1.0f), ty = std::clamp(sy - y0, 0.0f, 1.0f);
+      out.At(x, y) = Mix(Mix(img.At(x0, y0), img.At(x1, y0), tx), Mix(img.At(x0, y1), img.At(x1, y1), tx), ty);
+    }
+  return out;
+}
+
 void SaveTexture(OChunkWriter& w, const TextureRef& ref) {
-  std::vector<unsigned char> tga = ref.alpha ? EncodeTga32(*ref.image) : EncodeTga24(*ref.image);
+  Image img = PowerOfTwoImage(*ref.image);
+  std::vector<unsigned char> tga = ref.alpha ? EncodeTga32(img) : EncodeTga24(img);
   OBitmap bitmap;
   if (!bitmap.LoadTgaFromMemory(tga.data(), tga.size(), "embedded")) {
     ++GetStats().failures;

@@ -218,7 +218,9 @@ Node MultiplyScore() {
     tp.DrawCentred(*face, "x2", 64, 66, s);
   }
   Mesh coin = Lathe({{0.0001f, -0.15f}, {0.9f, -0.15f}, {0.95f, 0}, {0.9f, 0.15f}, {0.0001f, 0.15f}}, 32, false, false);
-  Mesh m = WithMat(coin, Coloured(C(0xE8B020), 1.0f, 80));
+  Mesh m;
+  m.Append(coin, RotX(kPi / 2), 0);  // the coin's axis along Z, facing the viewer
+  m.groups[0].mat = Coloured(C(0xE8B020), 1.0f, 80);
   // Flat discs with their own texture coordinates across the face.
   auto faceDisc = [&](bool back) {
     Mesh d;
@@ -267,7 +269,7 @@ Node RemoveLine() {
 
 Node LevelUp() {
   // A chunky tile whose faces carry the label picture.
-  auto label = std::make_shared<Image>(128, 128, C(0xE83A3A));
+  auto label = std::make_shared<Image>(LevelUpLabel(C(0xE83A3A)));
   Mesh tile = Box(1.45f, 1.45f, 0.45f);
   return Single("level_up", WithMat(tile, Textured(label, false)));
 }
