@@ -1,18 +1,22 @@
-// contact-sheet GAMEDIR OUTDIR: loads every .krz of GAMEDIR/DATA through the
+// contact-sheet GAMEDIR OUTDIR [POSE]: loads every .krz of GAMEDIR/DATA through the
 // game's group-model loader and draws each into a tile (a small software
 // rasteriser: depth buffer, lambert light, the first texture layer, alpha
 // blending back to front), then writes the tiles as PNG contact sheets of
 // 4 x 4 with a list of what each tile shows. For reviewing the look of the
-// data set without a display.
+// data set without a display. POSE (0 to 1, default 0) is where on their
+// time lines the animations are posed.
 #include <dirent.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "foundation/ochunk.h"
 #include "platform/oplatform.h"
@@ -244,6 +248,40 @@ bool WritePng(const std::string& path, const Canvas& cv) {
   return platform::WriteFileAtomically(path, png.data(), png.size());
 }
 
+// The same sheet as a compact baseline JPEG (for documentation).
+bool WriteJpeg(const std::string& path, const Canvas& cv) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = JDIMENSION(cv.w);
+  c.image_height = JDIMENSION(cv.h);
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 85, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(size_t(cv.w) * 3);
+  for (int y = 0; y < cv.h; ++y) {
+    for (int x = 0; x < cv.w; ++x) {
+      const Px& p = cv.c[size_t(y) * cv.w + x];
+      row[size_t(x) * 3] = static_cast<unsigned char>(std::lround(std::clamp(p.r, 0.0f, 1.0f) * 255));
+      row[size_t(x) * 3 + 1] = static_cast<unsigned char>(std::lround(std::clamp(p.g, 0.0f, 1.0f) * 255));
+      row[size_t(x) * 3 + 2] = static_cast<unsigned char>(std::lround(std::clamp(p.b, 0.0f, 1.0f) * 255));
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  bool ok = platform::WriteFileAtomically(path, buffer, size);
+  jpeg_destroy_compress(&c);
+  std::free(buffer);
+  return ok;
+}
+
 // How a file is looked at: its own orientation conventions.
 OMatrix ViewFor(const std::string& name) {
   OMatrix v;
@@ -278,10 +316,11 @@ OMatrix ViewFor(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: contact-sheet GAMEDIR OUTDIR\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: contact-sheet GAMEDIR OUTDIR [POSE]\n");
     return 2;
   }
+  float pose = argc == 4 ? std::clamp(float(std::atof(argv[3])), 0.0f, 1.0f) : 0.0f;
   std::string data = platform::ResolvePath(std::string(argv[1]) + "/DATA");
   std::vector<std::string> files;
   if (DIR* d = opendir(data.c_str())) {
@@ -310,7 +349,7 @@ int main(int argc, char** argv) {
         ++failures;
         continue;
       }
-      model.PlayAnimations(0, 0, -1);  // posed at the start
+      model.PlayAnimations(pose, pose, -1);
       std::vector<Tri> tris;
       Collect(&model, OMatrix(), ViewFor(f), &tris);
       int ox = (i % kCols) * kTile, oy = (i / kCols) * kTile;
@@ -326,6 +365,8 @@ int main(int argc, char** argv) {
     char name[64];
     std::snprintf(name, sizeof name, "/sheet%02d.png", sheet);
     if (!WritePng(std::string(argv[2]) + name, cv)) ++failures;
+    std::snprintf(name, sizeof name, "/sheet%02d.jpg", sheet);
+    if (!WriteJpeg(std::string(argv[2]) + name, cv)) ++failures;
   }
   platform::WriteFileAtomically(std::string(argv[2]) + "/sheets.txt", legend.data(), legend.size());
   std::printf("contact-sheet: %zu models on %zu sheets\n", files.size(), (files.size() + perSheet - 1) / perSheet);

@@ -650,12 +650,17 @@ Node TurtleRig(const std::string& name, float duration, const std::vector<Turtle
   legs[1].anims.push_back(Turn(duration, fr));
   legs[2].anims.push_back(Turn(duration, bl));
   legs[3].anims.push_back(Turn(duration, br));
+  // The body group moves; the torso inside it turns, and everything turns
+  // with it (a rotation key sets the turning part's axes, a position key its
+  // origin: two nodes keep the two apart).
   body.anims.push_back(Wobble(Anim::kVector, duration, bp));
-  Anim spin = Turn(duration, bq);
-  // The body's rotation lives on the shell so the position key stays free.
-  body.children[0].anims.push_back(spin);
-  body.Add(std::move(headNode));
-  for (Node& l : legs) body.Add(std::move(l));
+  Node torso = MakeGroup("torso");
+  torso.anims.push_back(Turn(duration, bq));
+  for (Node& c : body.children) torso.Add(std::move(c));
+  body.children.clear();
+  torso.Add(std::move(headNode));
+  for (Node& l : legs) torso.Add(std::move(l));
+  body.Add(std::move(torso));
   root.Add(std::move(body));
   return root;
 }
