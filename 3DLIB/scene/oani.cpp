@@ -16,7 +16,7 @@ ORefPtr<T[]> ReadArray(OChunkReader* reader, int n, int elementSize) {
   return out;
 }
 
-// Writes the slerp of two quaternion keys into the 3x3 part of m.
+// The slerp between key k - 1 and key k.
 OQuaternion SlerpKeys(const OQuaternion* keys, int k, float f) {
   return OQuaternion::Slerp(keys[k - 1], keys[k], f);
 }
@@ -138,9 +138,12 @@ void OAni::GoToKey(int index) {
 void OAni::GoToFirstKey() { GoToKey(0); }
 
 void OAni::GoToNextKey() {
-  if (keyCount <= 0) return;
+  if (keyCount <= 0 || !keyTimes) return;
   FindKey();
-  GoToKey(keyIndex);
+  // Sitting on a key (after GoToKey) the next one is the one after it.
+  int next = keyIndex;
+  if (next < keyCount && keyTimes[next] == time && time == position) ++next;
+  GoToKey(next);
 }
 
 void OAni::GoToPreviousKey() {

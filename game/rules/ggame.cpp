@@ -299,7 +299,8 @@ bool GGame::Update(double dt, double rawDt) {
   }
   if (turtle_time > 0.0) {
     turtle_time -= dt;
-    if (turtle_time < 0.0) {
+    // Also exactly 0: the slow-down would otherwise never end.
+    if (turtle_time <= 0.0) {
       turtle_time = 0.0;
       grid->ClearTurtleSpeed();
       if (gSceneHooks) gSceneHooks->RemoveBonusIcon(9);
