@@ -444,6 +444,45 @@ TEST_F(GameTest, TurtleBonusLastsLongerInTheArcade) {
   }
 }
 
+TEST_F(GameTest, ArcadeAimChecksStopOnceTheLevelHasEnded) {
+  struct Case {
+    const char* name;
+    bool full, clear, colourRemoved;
+    int end;
+    std::vector<int> stored;
+  } cases[] = {
+      {"clear field and a vanished colour: won", false, true, true, GGame::kWon, {14}},
+      {"vanished colour only", false, false, true, GGame::kAim, {6, 4}},
+      {"no free row and a vanished colour: the loss stands", true, false, true, GGame::kLost, {15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(1, {}, {PlainLevel(kRow, "[0 0 0 0 0 0 0 0]")});
+    ASSERT_TRUE(RunToAim());
+    if (c.clear) game->grid->ClearBubbles();
+    if (c.full)
+      for (int i = 0; i < kW * kH; ++i)
+        if (!game->grid->cells[i]) game->grid->cells[i] = game->grid->MakeBubbleOfKind(0, 1);
+    game->grid->CollectColors(&game->new_color_list);
+    game->is_color_removed = c.colourRemoved;
+    states.clear();
+    game->TickState();
+    if (game->GameState == GGame::kColorRemoved) game->TickState();
+    EXPECT_EQ(c.stored, states);
+    EXPECT_EQ(c.end, game->GameState);
+  }
+}
+
+TEST_F(GameTest, RussianCaptions) {
+  gRussianTexts = true;
+  Start(0, {PlainLevel(kRow)}, {});
+  Frame();
+  Frame();
+  gRussianTexts = false;
+  ASSERT_FALSE(fakes.scene.captions.empty());
+  EXPECT_EQ("\xD3\xF0\xEE\xE2\xE5\xED\xFC 1", fakes.scene.captions[0]);
+}
+
 TEST_F(GameTest, ArcadeFieldScrolls) {
   Level l = PlainLevel({"aabbccaa"}, "[1 1 1 1 1]");
   l["min_add_speed"] = "0.002000";

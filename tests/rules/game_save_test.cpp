@@ -222,6 +222,8 @@ TEST_F(GameTest, HostileSavesReachADefinedState) {
       {"state 16", [](OPropertySet& s) { s.SetInt("Game.GameState", 16); }, nullptr, Expect::kFreshLevel},
       {"state -3", [](OPropertySet& s) { s.SetInt("Game.GameState", -3); }, nullptr, Expect::kFreshLevel},
       {"other field width", [](OPropertySet& s) { s.SetInt("Game.Grid.Field_W", 9); }, nullptr, Expect::kFreshLevel},
+      {"field bubble of colour 99", [](OPropertySet& s) { s.SetInt("Game.Grid.bubbles.Bubble0.Color", 99); },
+       nullptr, Expect::kFreshLevel},
       {"flight without a bubble", [](OPropertySet& s) { s.SetInt("Game.GameState", 9); }, nullptr, Expect::kLoadedAim},
       {"flying bubble of kind 12",
        [](OPropertySet& s) {
