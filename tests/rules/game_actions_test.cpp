@@ -498,3 +498,85 @@ TEST_F(GameTest, ArcadeFieldScrolls) {
 
 }  // namespace
 }  // namespace game_test
+
+namespace game_test {
+namespace {
+
+TEST_F(GameTest, HintShotsOnlyInsideTheRectangle) {
+  Level l = PlainLevel({"abcabcab"}, "[0 0 0 0 0 0]");
+  l["hint_numb"] = "2";
+  l["hint0.m_pos_x"] = "0";
+  l["hint0.m_pos_y"] = "-5";
+  l["hint0.m_width"] = "4";
+  l["hint0.m_height"] = "4";
+  l["hint0.m_model"] = "\"hint.krz\"";
+  l["hint1.m_pos_x"] = "0";
+  l["hint1.m_pos_y"] = "-5";
+  l["hint1.m_width"] = "4";
+  l["hint1.m_height"] = "4";
+  l["hint1.m_target_pos_x"] = "-1";  // a step without a shot
+  l["hint1.m_model"] = "\"hint.krz\"";
+  Start(0, {l}, {});
+  ASSERT_TRUE(RunToAim());
+  Frame();
+  ASSERT_TRUE(game->grid->HasShootOrder());
+  struct Try {
+    double x, y;
+    int hintIndex, state;
+  } tries[] = {
+      {5.0, -5.0, 0, GGame::kAim},  // outside
+      {2.0, -5.0, 0, GGame::kAim},  // on the border is outside
+      {0.0, -3.0, 0, GGame::kAim},
+      {1.0, -4.0, 1, GGame::kFlight},  // inside: the shot leaves
+  };
+  for (const Try& t : tries) {
+    game->Shoot(t.x, t.y, true);
+    EXPECT_EQ(t.hintIndex, game->grid->hintIndex) << t.x << " " << t.y;
+    EXPECT_EQ(t.state, game->GameState) << t.x << " " << t.y;
+  }
+  // A click while the shot flies changes nothing.
+  GBubble* flying = game->flyBubble;
+  game->Shoot(0.0, -5.0, true);
+  EXPECT_EQ(flying, game->flyBubble);
+  EXPECT_EQ(1, game->grid->hintIndex);
+  ASSERT_TRUE(RunToAim());
+  // The second hint is a step without a shot.
+  game->Shoot(0.0, -5.0, true);
+  EXPECT_EQ(2, game->grid->hintIndex);
+  EXPECT_EQ(GGame::kAim, game->GameState);
+  EXPECT_FALSE(game->grid->HasShootOrder());
+}
+
+TEST_F(GameTest, FogHoldsTheGame) {
+  Start(0, {PlainLevel(kRow)}, {});
+  fakes.scene.fogShown = true;
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(game->Update(16.0, 16.0));
+  EXPECT_EQ(GGame::kStart, game->GameState);
+  fakes.scene.fogShown = false;
+  EXPECT_TRUE(game->Update(16.0, 16.0));
+  EXPECT_EQ(GGame::kIntro, game->GameState);
+}
+
+TEST_F(GameTest, ADemoPlaysOnSilently) {
+  Start(0, {PlainLevel(kRow), PlainLevel({"aabbccaa"}), PlainLevel({"ccaabb"})}, {});
+  ASSERT_TRUE(RunToAim());
+  fakes.sound.played.clear();
+  const size_t musicCalls = fakes.music.calls.size();
+  game->StartDemo();
+  int starts = 0, shots = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const int before = game->GameState;
+    Frame();
+    if (game->GameState == GGame::kStart && before != GGame::kStart) ++starts;
+    if (game->GameState == GGame::kFlight && before != GGame::kFlight) ++shots;
+    ASSERT_EQ(GGame::kDemo, game->i_state);
+  }
+  EXPECT_GT(shots, 20);
+  EXPECT_GT(starts, 1);  // the demo goes on to further levels
+  EXPECT_TRUE(fakes.sound.played.empty());
+  EXPECT_EQ(musicCalls, fakes.music.calls.size());
+  EXPECT_TRUE(fakes.shell.screens.empty());
+}
+
+}  // namespace
+}  // namespace game_test
