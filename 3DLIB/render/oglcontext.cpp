@@ -10,6 +10,7 @@
 #include "render/oglrenderer.h"
 #include "render/orenderlog.h"
 #include "render/oscreenmode.h"
+#include "scene/otexture.h"
 
 OVideoBuffer gFrameBufferFormat;
 std::set<unsigned> gTextureNames;
@@ -151,6 +152,9 @@ unsigned FrameBufferContext::GetVideoMemorySize() {
 
 void FrameBufferContext::LogFormat() { LogFormatCommon(format, format.formatNumber ? GetVideoMemorySize() : 0); }
 
+
+PBufferContext::PBufferContext() : texture(new OTexture(OTexture::kDefaultFlags)) {}
+PBufferContext::~PBufferContext() { delete texture; }
 
 unsigned PBufferContext::GetVideoMemorySize() {
   unsigned long long pixels =
@@ -358,3 +362,216 @@ void OGLRenderer::Present(bool vsync) {
   }
 }
 
+// ---- off-screen buffers ----------------------------------------------------
+
+int OGLRenderer::CreatePBuffer(const OVideoBuffer* requested, OTexture* texture, bool exactSize) {
+  (void)exactSize;  // frame-buffer objects always have the exact size
+  OTexObject* image = texture ? texture->image.Get() : nullptr;
+  if (!image || image->width <= 0 || image->height <= 0) {
+    render_log::Error("Cannot create PBuffer with zero size");
+    return 0;
+  }
+  if (!HasExtension(kWGL_ARB_pbuffer) || !oglext::glGenFramebuffersEXT) {
+    render_log::Error("WGL_ARB_pbuffer extension not found. There is no support for PBuffer!");
+    render_log::Write(kSeparator);
+    return 0;
+  }
+  if (!IsCreated()) {
+    render_log::Error("PBuffer could not be created since main buffer context not initialized yet.");
+    render_log::Write(kSeparator);
+    return 0;
+  }
+  int id = 0;
+  for (int i = 1; i < kMaxRenderTargets && !id; ++i)
+    if (!contexts[i]) id = i;
+  if (!id) {
+    render_log::Error("PBuffer could not be created: max pixel buffers limit was reached.");
+    render_log::Write(kSeparator);
+    return 0;
+  }
+  int entryTarget = current;
+  FrameBufferContext* mainCtx = contexts[0]->context;
+
+  RenderStateStack* stack = new RenderStateStack;
+  PBufferContext* pb = new PBufferContext;
+  stack->context = pb;
+  contexts[id] = stack;
+  pb->format = requested ? *requested : OVideoBuffer();
+  pb->format.doubleBuffered = false;
+  pb->format.pbufferSupport = true;
+  pb->format.textureBindSupport = true;
+  pb->mipmaps = image->filter > 1;
+  pb->textureDimension = (image->dimensions >= 1 && image->dimensions <= 3) ? image->dimensions : 0;
+  pb->width = image->width;
+  pb->height = image->height;
+  pb->hdc = mainCtx->hdc;
+  render_log::Write(kSeparator);
+  render_log::Write("PBuffer requested format:");
+  pb->LogFormat();
+
+  bool created = false;
+  if (pb->textureDimension == 2) {
+    // A context of its own (sharing textures with the main one) that keeps
+    // a frame-buffer object bound.
+    pb->hglrc = platform::CreateGLContext(mainCtx->hdc, mainCtx->hglrc);
+    if (pb->hglrc) {
+      GLuint fbo = 0, colour = 0, depth = 0;
+      oglext::glGenFramebuffersEXT(1, &fbo);
+      oglext::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+      ogl.glGenTextures(1, &colour);
+      ogl.glBindTexture(GL_TEXTURE_2D, colour);
+      ogl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      ogl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      ogl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pb->width, pb->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      ogl.glBindTexture(GL_TEXTURE_2D, 0);
+      oglext::glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colour, 0);
+      oglext::glGenRenderbuffersEXT(1, &depth);
+      oglext::glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
+      oglext::glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH24_STENCIL8_EXT, pb->width, pb->height);
+      oglext::glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
+      oglext::glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
+      pb->pbuffer = fbo;
+      pb->colorTexture = colour;
+      pb->depthBuffer = depth;
+      created = oglext::glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+      if (created) {
+        ogl.glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
+        ogl.glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
+        DescribeFormat(&pb->format, 1);
+        pb->format.doubleBuffered = false;
+        pb->format.depthBits = 24;
+        pb->format.stencilBits = 8;
+        pb->format.redBits = pb->format.greenBits = pb->format.blueBits = pb->format.alphaBits = 8;
+        pb->format.accumRedBits = pb->format.accumGreenBits = pb->format.accumBlueBits = pb->format.accumAlphaBits = 0;
+        pb->format.samples = 0;
+      }
+    }
+  }
+  if (created) {
+    render_log::Write(kSeparator);
+    render_log::Write("PBuffer was created. ID=%d, Format number=%d.", id, pb->format.formatNumber);
+    pb->LogFormat();
+    render_log::Write(kSeparator);
+    // The new target starts from its defaults in full.
+    SetRenderTarget(id, false);
+    bool skip = skipRedundant;
+    skipRedundant = false;
+    stack->ResetToDefaults();
+    skipRedundant = skip;
+  } else {
+    DeletePBuffer(id);
+    id = 0;
+    render_log::Error("No valid pixel formats for PBuffer found!");
+  }
+  render_log::Write(kSeparator);
+  SetRenderTarget(entryTarget, false);
+  return id;
+}
+
+void OGLRenderer::PBufferDelete(PBufferContext* pb) {
+  if (!pb) return;
+  if (pb->hglrc) {
+    // The objects live in the buffer's own context.
+    if (platform::CurrentGLContext() != pb->hglrc) platform::MakeCurrent(pb->hdc, pb->hglrc);
+    if (pb->pbuffer && oglext::glDeleteFramebuffersEXT) {
+      oglext::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+      GLuint f = pb->pbuffer;
+      oglext::glDeleteFramebuffersEXT(1, &f);
+    }
+    if (pb->depthBuffer && oglext::glDeleteRenderbuffersEXT) {
+      GLuint r = pb->depthBuffer;
+      oglext::glDeleteRenderbuffersEXT(1, &r);
+    }
+    if (pb->colorTexture) {
+      GLuint t = pb->colorTexture;
+      ogl.glDeleteTextures(1, &t);
+    }
+    if (platform::CurrentGLContext() && !platform::MakeCurrent(pb->hdc, nullptr))
+      render_log::Error("PBufferDelete(): wglMakeCurrent(0, 0) failed. Win32 error code %d", 0);
+    platform::DeleteGLContext(pb->hglrc);
+  }
+  pb->hglrc = nullptr;
+  pb->pbuffer = 0;
+  pb->colorTexture = 0;
+  pb->depthBuffer = 0;
+  pb->hdc = nullptr;
+  pb->hwnd = nullptr;
+}
+
+bool OGLRenderer::DeletePBuffer(int id) {
+  int back = current == id ? 0 : current;
+  render_log::Write(kSeparator);
+  if (id <= 0 || id >= kMaxRenderTargets) {
+    render_log::Error("Request to delete PBuffer with not valid ID=%d.", id);
+    render_log::Write(kSeparator);
+    return false;
+  }
+  if (!contexts[id]) {
+    render_log::Error("PBuffer with ID=%d could not be deleted since it does not exist!", id);
+  } else {
+    SetRenderTarget(id, false);
+    RenderStateStack* stack = contexts[id];
+    if (stack->context) BindPBufferAsTexture(id, nullptr);
+    stack->ReleaseTextures();
+    PBufferContext* pb = static_cast<PBufferContext*>(stack->context);
+    delete stack;
+    contexts[id] = nullptr;
+    PBufferDelete(pb);
+    delete pb;
+    if (current == id) current = 0;
+    render_log::Write("PBuffer with ID=%d deleted!", id);
+  }
+  render_log::Write(kSeparator);
+  // The context that was current may have been released with the buffer.
+  SetRenderTarget(back, true);
+  return true;
+}
+
+bool OGLRenderer::BindPBufferAsTexture(int id, OTexture* texture) {
+  if (texture && !texture->image) return false;
+  if (id < 1 || id >= kMaxRenderTargets || !contexts[id]) return true;
+  PBufferContext* pb = static_cast<PBufferContext*>(contexts[id]->context);
+  if (!pb) return true;
+  if (pb->boundAsTexture && texture && pb->texture->image &&
+      pb->texture->image->glName == texture->image->glName)
+    return true;
+  if (pb->boundAsTexture && texture) BindPBufferAsTexture(id, nullptr);
+  if (!texture || !HasExtension(kWGL_ARB_render_texture) || !pb->format.textureBindSupport) {
+    if (!texture && pb->boundAsTexture) {
+      // The texture keeps the picture it took at binding.
+      pb->boundAsTexture = false;
+      return true;
+    }
+    return true;
+  }
+  // The texture gets storage without pixels, then the buffer's picture.
+  OTexObject* image = texture->image.Get();
+  if (!image->glName) {
+    auto pixels = image->pixels;
+    unsigned flags = image->imageFlags;
+    image->pixels = nullptr;
+    image->imageFlags = 2;
+    SetTexture(texture);
+    image->pixels = pixels;
+    if (image->glName == 0) image->imageFlags = flags;
+  } else {
+    SetTexture(texture);
+  }
+  int entry = current;
+  SetRenderTarget(id, false);
+  // The buffer's own texture binding is put back afterwards: its record
+  // knows nothing of this one.
+  GLint previousBinding = 0;
+  ogl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousBinding);
+  ogl.glBindTexture(GL_TEXTURE_2D, image->glName);
+  int w = pb->width < image->width ? pb->width : image->width;
+  int h = pb->height < image->height ? pb->height : image->height;
+  ogl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+  if (pb->mipmaps && oglext::glGenerateMipmapEXT) oglext::glGenerateMipmapEXT(GL_TEXTURE_2D);
+  ogl.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousBinding));
+  ogl.glFlush();
+  SetRenderTarget(entry, false);
+  pb->boundAsTexture = true;
+  *pb->texture = *texture;
+  return true;
+}

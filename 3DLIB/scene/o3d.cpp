@@ -6,6 +6,7 @@
 
 #include "foundation/ochunk.h"
 #include "render/orenderer.h"
+#include "scene/omodel.h"
 
 O3D::O3D() : visible(1), debugAxes(0) { matrix.SetIdentity(); }
 
@@ -232,4 +233,45 @@ int O3D::Load(OChunkReader* reader, int index) {
     if (reader->ReadField4(&v, 1) == 1) visible = v;
   }
   return reader->EndChunk();
+}
+
+void SetFaceTexCoords(OFace* face, float uA, float vA, float uB, float vB, float uC, float vC) {
+  if (face == nullptr) return;
+  const float uv[3][2] = {{uA, vA}, {uB, vB}, {uC, vC}};
+  for (int c = 0; c < 3; ++c)
+    if (face->texCoords[c]) face->texCoords[c]->Set(uv[c][0], uv[c][1]);
+}
+
+void BuildPlaneMesh(OModel* model, float width, float height, int nx, int ny, float uRepeat,
+                    float vRepeat) {
+  // A grid without cells has no faces (and nothing to divide by); huge grids
+  // are refused before their counts overflow.
+  if (model == nullptr || nx < 1 || ny < 1 || nx > 4096 || ny > 4096) return;
+  const int n = (nx + 1) * (ny + 1);
+  model->Create(n, n, n, 1);
+  OModelGeometry* g = model->geometry;
+  if (g == nullptr || g->vertexCount != n || g->groupCount < 1) return;
+  auto uOf = [&](int i) { return static_cast<float>(i) * uRepeat / static_cast<float>(nx); };
+  auto vOf = [&](int j) { return vRepeat - static_cast<float>(j) * vRepeat / static_cast<float>(ny); };
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const int k = j * (nx + 1) + i;
+      g->vertices[k].Set(static_cast<float>(i) * width / static_cast<float>(nx) - width / 2,
+                         height / 2 - static_cast<float>(j) * height / static_cast<float>(ny), 0.0f);
+      g->normals[k].Set(0.0f, 0.0f, 1.0f);
+      g->texCoords[k].Set(uOf(i), vOf(j));
+    }
+  OFaceGroup& group = g->groups[0];
+  group.SetFaceCount(2 * nx * ny);
+  int f = 0;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int a = j * (nx + 1) + i, b = a + 1, c = (j + 1) * (nx + 1) + i;
+      OFace* first = &group.faces[f++];
+      g->SetFace(first, a, c, b);
+      SetFaceTexCoords(first, uOf(i), vOf(j), uOf(i), vOf(j + 1), uOf(i + 1), vOf(j));
+      OFace* second = &group.faces[f++];
+      g->SetFace(second, c, c + 1, b);
+      SetFaceTexCoords(second, uOf(i), vOf(j + 1), uOf(i + 1), vOf(j + 1), uOf(i + 1), vOf(j));
+    }
 }

@@ -7,6 +7,8 @@
 
 class OChunkReader;
 class OChunkWriter;
+class OModel;
+struct OFace;
 
 class O3D {
  public:
@@ -56,6 +58,9 @@ class O3D {
   OVector3 GetPosition() const { return matrix.GetPosition(); }
   void SetPosition(const OVector3& p) { matrix.SetPosition(p); }
   OVector3 GetAxis(int i) const { return matrix.GetColumn(i); }
+  // The model code's two scale setters, both through SetScale.
+  void SetUniformScale(float s) { SetScale(s, s, s); }
+  void SetScaleXYZ(float x, float y, float z) { SetScale(x, y, z); }
 
   OMatrix matrix;
   int visible;
@@ -71,3 +76,13 @@ class O3D {
 // Push and pop one level of the current renderer's states; nothing without one.
 void PushRenderState();
 void PopRenderState();
+
+// Fills the model with a flat grid in its XY plane, centred on its origin and
+// facing +Z: (nx + 1) x (ny + 1) vertices row by row from the top left, one
+// face group of 2 nx ny triangles, texture coordinates repeated uRepeat times
+// across and vRepeat times up. Nothing happens for fewer than one cell.
+void BuildPlaneMesh(OModel* model, float width, float height, int nx, int ny, float uRepeat,
+                    float vRepeat);
+// Writes the texture coordinates of a face's three corners (corners without
+// texture coordinates are skipped).
+void SetFaceTexCoords(OFace* face, float uA, float vA, float uB, float vB, float uC, float vC);

@@ -138,9 +138,12 @@ void OAni::GoToKey(int index) {
 void OAni::GoToFirstKey() { GoToKey(0); }
 
 void OAni::GoToNextKey() {
-  if (keyCount <= 0) return;
+  if (keyCount <= 0 || !keyTimes) return;
   FindKey();
-  GoToKey(keyIndex);
+  // Sitting on a key (after GoToKey) the next one is the one after it.
+  int next = keyIndex;
+  if (next < keyCount && keyTimes[next] == time && time == position) ++next;
+  GoToKey(next);
 }
 
 void OAni::GoToPreviousKey() {

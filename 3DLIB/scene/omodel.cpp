@@ -40,8 +40,9 @@ void OFaceGroup::FreeIndices() {
 void OFaceGroup::DeleteDisplayList() {
   // A list exists only while some context did; without a renderer there is
   // no context to delete it from.
-  if (displayList && gRenderer) glDeleteLists(displayList, 1);
+  if (displayList && ownsDisplayList && gRenderer) glDeleteLists(displayList, 1);
   displayList = 0;
+  ownsDisplayList = true;
 }
 
 void OFaceGroup::SetFaceCount(int n) {
@@ -547,7 +548,7 @@ void OModel::CopyGeometry(const OModel* source) {
   for (int i = 0; i < s.groupCount && i < g->groupCount; ++i) {
     const OFaceGroup& sg = s.groups[i];
     OFaceGroup& dg = g->groups[i];
-    if (sg.faceCount < 1) continue;
+    // Every group: one drawn from index arrays or a list has no faces left.
     dg.SetFaceCount(sg.faceCount);
     for (int f = 0; f < sg.faceCount; ++f) {
       const OFace& sf = sg.faces[f];
@@ -560,6 +561,7 @@ void OModel::CopyGeometry(const OModel* source) {
       }
     }
     dg.displayList = sg.displayList;
+    dg.ownsDisplayList = sg.displayList == 0;
     if (sg.indices && sg.indexCount > 0) {
       dg.primitive = sg.primitive;
       dg.indexCount = sg.indexCount;

@@ -53,6 +53,9 @@ struct OFaceGroup {
   int faceCount = 0;
   OFace* faces = nullptr;
   unsigned displayList = 0;
+  // False for a list name taken over from another group (CopyGeometry): that
+  // group deletes it, this one only forgets it.
+  bool ownsDisplayList = true;
   uint32_t* indices = nullptr;
   int indexCount = 0;
   int primitive = 0;  // 1 = triangle strip, else separate triangles
@@ -121,6 +124,14 @@ class OModel : public O3D {
   // One record of the flat model file; with a null file the path is opened
   // and closed here, else reading starts at the file's position.
   virtual bool LoadFromFile(const char* path, FILE* file);
+  // The writing side of the flat model file: one record of this model, the
+  // group materials' colours and the given texture file names per group
+  // (relative to the model file's folder; missing or empty = none). False,
+  // with nothing produced, for a model the format cannot hold (a count above
+  // 65535, a face corner without a vertex, a name of 64 characters or more).
+  bool BuildModelFileRecord(const std::vector<std::string>& textureNames, std::vector<unsigned char>* out) const;
+  // One record as a whole file, replaced atomically.
+  bool SaveToFile(const char* path, const std::vector<std::string>& textureNames) const;
   virtual OModel* GetModel();
   virtual void BuildVertexArrays();
   virtual void Compile();

@@ -386,3 +386,68 @@ bool OModel::LoadFromFile(const char* filePath, FILE* file) {
   }
   return true;
 }
+
+bool OModel::BuildModelFileRecord(const std::vector<std::string>& textureNames,
+                                  std::vector<unsigned char>* out) const {
+  const OModelGeometry& g = *geometry;
+  if (!out || g.vertexCount > 65535 || g.normalCount > 65535 || g.texCoordCount > 65535) return false;
+  for (const std::string& t : textureNames)
+    if (t.size() >= 64) return false;
+  std::vector<unsigned char> bytes;
+  auto put = [&bytes](const void* p, size_t n) {
+    const unsigned char* c = static_cast<const unsigned char*>(p);
+    bytes.insert(bytes.end(), c, c + n);
+  };
+  FileHeader h;
+  std::memset(&h, 0, sizeof h);
+  h.vertexCount = g.vertexCount;
+  h.normalCount = g.normalCount;
+  h.texCoordCount = g.texCoordCount;
+  h.groupCount = g.vertexCount ? g.groupCount : 0;
+  std::memcpy(h.matrix, matrix.m, sizeof h.matrix);
+  put(&h, sizeof h);
+  if (g.vertexCount) put(g.vertices, sizeof(OVector3) * static_cast<size_t>(g.vertexCount));
+  if (g.normalCount) put(g.normals, sizeof(OVector3) * static_cast<size_t>(g.normalCount));
+  if (g.texCoordCount) put(g.texCoords, sizeof(OVector2) * static_cast<size_t>(g.texCoordCount));
+  const OMaterial defaults;
+  for (int i = 0; i < h.groupCount; ++i) {
+    const OFaceGroup& grp = g.groups[i];
+    const OMaterial* mat = GetMaterial(i);
+    if (!mat) mat = &defaults;
+    FileGroup rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.faceCount = static_cast<uint32_t>(grp.faceCount);
+    if (static_cast<size_t>(i) < textureNames.size())
+      std::memcpy(rec.texture, textureNames[static_cast<size_t>(i)].c_str(), textureNames[static_cast<size_t>(i)].size());
+    const OColor4* colours[4] = {&mat->ambient, &mat->diffuse, &mat->specular, &mat->emission};
+    float* slots[4] = {rec.ambient, rec.diffuse, rec.specular, rec.emission};
+    for (int c = 0; c < 4; ++c) {
+      slots[c][0] = colours[c]->r;
+      slots[c][1] = colours[c]->g;
+      slots[c][2] = colours[c]->b;
+      slots[c][3] = colours[c]->a;
+    }
+    rec.shininess = mat->shininess;
+    put(&rec, sizeof rec);
+    for (int f = 0; f < grp.faceCount; ++f) {
+      const OFace& face = grp.faces[f];
+      uint16_t q[9] = {};
+      for (int c = 0; c < 3; ++c) {
+        if (!face.vertices[c] || face.vertices[c] < g.vertices || face.vertices[c] >= g.vertices + g.vertexCount)
+          return false;
+        q[c] = static_cast<uint16_t>(face.vertices[c] - g.vertices);
+        q[3 + c] = static_cast<uint16_t>(IndexOf(face.normals[c], g.normals, g.normalCount));
+        q[6 + c] = static_cast<uint16_t>(IndexOf(face.texCoords[c], g.texCoords, g.texCoordCount));
+      }
+      put(q, sizeof q);
+    }
+  }
+  out->swap(bytes);
+  return true;
+}
+
+bool OModel::SaveToFile(const char* filePath, const std::vector<std::string>& textureNames) const {
+  std::vector<unsigned char> bytes;
+  if (!filePath || !BuildModelFileRecord(textureNames, &bytes)) return false;
+  return platform::WriteFileAtomically(filePath, bytes.data(), bytes.size());
+}

@@ -1,5 +1,6 @@
 // GGrid: saving the field and its state machine into a saved game and
 // restoring them.
+#include <algorithm>
 #include <string>
 
 #include "foundation/opropertyset.h"
@@ -65,7 +66,12 @@ void GGrid::Save(OPropertySet& store, const char* prefix) const {
 }
 
 bool GGrid::Load(OPropertySet& store, const char* prefix) {
-  auto getInt = [&](const char* name, int def) { return store.GetInt(Key(prefix, name).c_str(), def); };
+  // Counts from a damaged file are kept far from the ends of int, so that
+  // counting on from them stays defined.
+  auto getInt = [&](const char* name, int def) {
+    const int v = store.GetInt(Key(prefix, name).c_str(), def);
+    return std::min(std::max(v, -1000000), 1000000);
+  };
   auto getFloat = [&](const char* name, float def) {
     return store.GetFloat(Key(prefix, name).c_str(), def);
   };

@@ -1,6 +1,7 @@
 // GGrid: the state machine, filling a level, new bubbles, new and removed
 // rows and the arcade scroll.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "foundation/orandom.h"
@@ -453,8 +454,10 @@ void GGrid::FillLevel(int lines) {
   m_line_limit = LevelInt(level, ".m_line_limit", -1);
   UpdateLineIndicator();
   m_color_set_coef = LevelFloat(level, ".m_color_set_coef", -1.0f);
+  // Truncated toward zero; a value beyond any row count is as good as never.
+  const float linesToChange = LevelFloat(level, ".m_lines_to_change_color_set", -1.0f);
   m_lines_to_change_color_set =
-      static_cast<int>(LevelFloat(level, ".m_lines_to_change_color_set", -1.0f));
+      linesToChange >= 1e6f ? 1000000 : linesToChange > -2.0f ? static_cast<int>(linesToChange) : -1;
   m_colors_add_vec.clear();
   CheckToCreate_m_colors_add_vec();
 }
@@ -469,10 +472,12 @@ GBubble* GGrid::CreateBubbleForCell(int cell, int state, bool fromColorSet) {
                             coeff_show_path,    coeff_timer_bomb,   coeff_destroy_color,
                             coeff_explode_bombs, coeff_turtle};
     const int kinds[8] = {1, 2, 3, 4, 5, 6, 7, 9};
-    int total = LevelInt(level, ".superman_coeff", 0) + LevelInt(level, ".repaint_coeff", 0);
+    // Summed wide: the weights come from the level file.
+    long long total = static_cast<long long>(LevelInt(level, ".superman_coeff", 0)) +
+                      LevelInt(level, ".repaint_coeff", 0);
     for (int w : weights) total += w;
-    r = RandomInRange(0, total);
-    int sum = 0;
+    r = RandomInRange(0, static_cast<int>(std::min<long long>(total, INT_MAX - 1)));
+    long long sum = 0;
     for (int k = 0; k < 8; ++k) {
       sum += weights[k];
       if (sum > r) {
@@ -493,7 +498,8 @@ GBubble* GGrid::CreateBubbleForCell(int cell, int state, bool fromColorSet) {
 
 int GGrid::ChooseColor(int kind, bool fromColorSet) {
   if (kind == 0 && RandomInRange(0, 1000) < LevelInt(level, ".black_white_coeff", 0)) {
-    const int r = RandomInRange(0, coeff_black + coeff_white);
+    const long long both = static_cast<long long>(coeff_black) + coeff_white;
+    const int r = RandomInRange(0, static_cast<int>(std::min<long long>(both, INT_MAX - 1)));
     return r > coeff_black ? kColorAny : kColorBlack;
   }
   if (fromColorSet) {
@@ -746,7 +752,9 @@ void GGrid::CheckToCreate_m_colors_add_vec() {
       std::swap(set[a], set[b]);
     }
   }
-  int keep = static_cast<int>(static_cast<float>(set.size()) * m_color_set_coef);
+  const float share = static_cast<float>(set.size()) * m_color_set_coef;
+  int keep = share >= static_cast<float>(set.size()) ? static_cast<int>(set.size())
+                                                     : static_cast<int>(share);
   if (keep < 1) keep = 1;
   while (static_cast<int>(set.size()) > keep) set.pop_back();
 }

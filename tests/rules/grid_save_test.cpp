@@ -1,3 +1,4 @@
+#include <climits>
 #include <set>
 
 #include "foundation/opropertyset.h"
@@ -191,6 +192,10 @@ TEST_F(GridSave, HostileStores) {
   bad.SetIntArray("Game.Grid.vBornBubbles", work, 4, "");
   bad.SetInt("Game.Grid.GridState", 42, "");
   bad.SetInt("Game.Grid.axesNumber", 1000000, "");
+  bad.SetInt("Game.Grid.AppearTime", INT_MIN, "");
+  bad.SetInt("Game.Grid.Move_Down_Number", INT_MIN, "");
+  bad.SetInt("Game.Grid.m_lines_to_change_color_set", INT_MAX, "");
+  bad.SetInt("Game.Grid.m_line_count", INT_MAX, "");
   bad.SetInt("Game.Grid.bubbles.Bubble1.BonusID", 99, "");
   bad.entries.erase("Game.Grid.bubbles.Bubble2.BonusID");
   for (const char* k : {"state", "Color", "x", "y"})
@@ -203,6 +208,14 @@ TEST_F(GridSave, HostileStores) {
   EXPECT_EQ(other.axesNumber, 3);
   EXPECT_EQ(OtherRows(), (std::vector<std::string>{"a.", "..", ".."}));
   for (int f = 0; f < 20; ++f) other.Update(10);
+  // Whatever state a damaged save names, the grid runs on without harm.
+  for (int state = 0; state <= 9; ++state) {
+    SCOPED_TRACE(state);
+    bad.SetInt("Game.Grid.GridState", state, "");
+    MakeOther();
+    ASSERT_TRUE(other.Load(bad, "Game"));
+    for (int f = 0; f < 60; ++f) other.Update(10);
+  }
 
   // A store without the grid at all.
   OPropertySet empty;

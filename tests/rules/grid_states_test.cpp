@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -177,6 +178,35 @@ TEST_F(GridStates, NewBubblesFollowTheWeights) {
   t = grid.CreateBubbleForCell(0, 4, false);
   EXPECT_EQ(t->GetKind(), kBonusTimerBomb);
   delete t;
+}
+
+TEST_F(GridStates, HugeWeightsFromALevelFile) {
+  Make(4, 3);
+  level.ints[".bonus_coeff"] = 1001;
+  level.ints[".black_white_coeff"] = 1001;
+  level.ints[".superman_coeff"] = INT_MAX;
+  level.ints[".repaint_coeff"] = INT_MAX;
+  grid.SetCoefficients(INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX,
+                       INT_MAX, INT_MAX);
+  for (int i = 0; i < 20; ++i) delete grid.CreateBubbleForCell(0, 4, false);
+  grid.SetCoefficients(-5, -7, -1, -1, -1, -1, -1, -1, -1, -1);
+  for (int i = 0; i < 20; ++i) {
+    GBubble* b = grid.CreateBubbleForCell(0, 4, false);
+    EXPECT_EQ(b->GetKind(), kBubblePlain);
+    delete b;
+  }
+}
+
+TEST_F(GridStates, OutlandishColourSetSettings) {
+  Make(4, 3);
+  level.floats[".m_color_set_coef"] = 1e30f;
+  level.floats[".m_lines_to_change_color_set"] = 1e30f;
+  grid.FillLevel(1);
+  EXPECT_EQ(grid.m_lines_to_change_color_set, 1000000);
+  EXPECT_EQ(grid.m_colors_add_vec, (std::vector<int>{0, 1, 2, 3}));
+  level.floats[".m_lines_to_change_color_set"] = -1e30f;
+  grid.FillLevel(1);
+  EXPECT_EQ(grid.m_lines_to_change_color_set, -1);
 }
 
 TEST_F(GridStates, NoColoursToChooseFrom) {

@@ -133,6 +133,22 @@ TEST(Ani, GoToKeyClampsAndShowsTheKey) {
   EXPECT_NEAR(t[1], 0, 1e-5);
   a.GoToFirstKey();
   EXPECT_NEAR(t[0], 0, 1e-5);
+  a.GoToNextKey();
+  EXPECT_FLOAT_EQ(a.position, 0.5f);
+  a.GoToNextKey();
+  EXPECT_FLOAT_EQ(a.position, 1.0f);
+  EXPECT_NEAR(t[1], 20, 1e-5);
+  a.GoToPreviousKey();
+  EXPECT_FLOAT_EQ(a.position, 0.5f);
+  a.GoToPreviousKey();
+  EXPECT_FLOAT_EQ(a.position, 0.0f);
+  // Between keys: the keys on either side.
+  a.Play(0.25f, -1);
+  a.GoToNextKey();
+  EXPECT_FLOAT_EQ(a.position, 0.5f);
+  a.Play(0.75f, -1);
+  a.GoToPreviousKey();
+  EXPECT_FLOAT_EQ(a.position, 0.5f);
 }
 
 TEST(Ani, RotateSlerpsTheShortWayAndKeepsPosition) {

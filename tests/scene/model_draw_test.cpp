@@ -15,6 +15,7 @@
 #include "scene/model_fixtures.h"
 #include "scene/omodel.h"
 #include "scene/opcore.h"
+#include "scene/log_watch.h"
 #include "support/fake_renderer.h"
 
 namespace {
@@ -141,6 +142,15 @@ TEST_F(ModelOnDisplay, TexturedLitCubeCoversItsPlaceOnly) {
   cube.Compile();
   ASSERT_NE(cube.geometry->groups[0].displayList, 0u);
   EXPECT_TRUE(Draw(cube) == px);
+  // A copy of the geometry takes the list over; letting the copy go leaves
+  // the list to the model that made it.
+  cube.SetRenderFlags(0x10 | 0x08);
+  {
+    OModel copy(&cube);
+    EXPECT_EQ(copy.geometry->groups[0].displayList, cube.geometry->groups[0].displayList);
+    EXPECT_TRUE(Draw(copy) == px);
+  }
+  EXPECT_TRUE(Draw(cube) == px);
   cube.DeleteDisplayLists();
 }
 
@@ -156,4 +166,56 @@ TEST_F(ModelOnDisplay, TwoGroupsAndAMovedModel) {
   glPopMatrix();
   EXPECT_TRUE(IsBackground(moved, 100, 128));
   EXPECT_FALSE(IsBackground(moved, 190, 128));
+}
+
+TEST_F(ModelOnDisplay, ParticlesDrawAsQuadsAroundTheirPlaces) {
+  OPCore p;
+  p.Create(3, 3, 0, 1);
+  OModelGeometry& g = *p.geometry;
+  g.vertices[0] = OVector3(0, 0, 0);
+  g.vertices[1] = OVector3(1, 0, 0);
+  g.vertices[2] = OVector3(0, 1, 0);
+  for (int i = 0; i < 3; ++i) g.normals[i] = OVector3(0, 0, 1);
+  g.groups[0].SetFaceCount(1);
+  g.SetFace(&g.groups[0].faces[0], 0, 1, 2);
+  p.visible = 0;  // the emitter's own triangle stays hidden; the particles do not
+  p.SetCapacity(30);
+  p.speed = 0;
+  p.startSize = p.endSize = 0.5f;
+  p.emitRate = 300;
+  p.Update(100);
+  ASSERT_EQ(p.GetLiveParticleCount(), 30);
+  glDisable(GL_LIGHTING);
+  std::vector<unsigned char> px = Draw(p);
+  EXPECT_FALSE(IsBackground(px, 128, 128));  // around (0, 0)
+  EXPECT_FALSE(IsBackground(px, 192, 128));  // around (1, 0)
+  EXPECT_FALSE(IsBackground(px, 128, 192));  // around (0, 1)
+  EXPECT_TRUE(IsBackground(px, 32, 32));
+  EXPECT_TRUE(IsBackground(px, 192, 192));
+}
+
+TEST_F(ModelOnDisplay, TextDrawsItsGlyphsAndCaretWithoutGLErrors) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 1024, 0, 768, -10, 10);
+  glMatrixMode(GL_MODELVIEW);
+  glDisable(GL_LIGHTING);
+  glTranslatef(100, 100, 0);  // the recording renderer leaves the model matrix to the test
+  OText t;
+  ORefPtr<OFont> font(new OFont);
+  OText::SetFont(*font, ORefPtr<OTexture>(new OTexture), 2, 1, "ab", OVector2(0, 0), OVector2(1, 1));
+  t.font = font;
+  t.SetCharSize(200, 200, 0, 0);
+  t.SetText("ab");
+  t.SetEditable(true);
+  t.SetCaretRect(0, -40, 20, 20);
+  LogWatch log;
+  std::vector<unsigned char> px = Draw(t);
+  // 1024 x 768 units on 256 x 256 pixels: 'a' covers x 100..300, y 100..300.
+  EXPECT_FALSE(IsBackground(px, 50, 60));    // 'a'
+  EXPECT_FALSE(IsBackground(px, 110, 60));   // 'b'
+  EXPECT_TRUE(IsBackground(px, 200, 60));    // past the text
+  EXPECT_TRUE(IsBackground(px, 50, 150));    // above it
+  EXPECT_FALSE(IsBackground(px, 126, 20));   // the caret after 'b', below the line
+  EXPECT_FALSE(log.Saw("GL error"));
 }

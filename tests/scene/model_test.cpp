@@ -252,3 +252,13 @@ TEST(Model, RenderDrawsEachGroupWithItsMaterialInOneLevel) {
   m.Render();
   EXPECT_TRUE(r.calls.empty());
 }
+
+TEST(Model, ScaleSetters) {
+  OModel m;
+  m.SetUniformScale(2);
+  EXPECT_FLOAT_EQ(m.GetAxis(0).Length(), 2);
+  EXPECT_FLOAT_EQ(m.GetAxis(2).Length(), 2);
+  m.SetScaleXYZ(1, 3, 4);
+  EXPECT_FLOAT_EQ(m.GetAxis(1).Length(), 3);
+  EXPECT_FLOAT_EQ(m.GetAxis(2).Length(), 4);
+}

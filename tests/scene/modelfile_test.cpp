@@ -521,3 +521,47 @@ TEST(ModelFile, FlatFileFaultsTable) {
   EXPECT_FALSE(m.LoadFromFile("no_such_model.bin", nullptr));
   EXPECT_TRUE(log.SawError("OModel ::LoadFromFile: can't open no_such_model.bin"));
 }
+
+TEST(ModelFile, FlatFileWrittenAndReadBack) {
+  WriteTga("flat_skin2.tga");
+  OModel a;
+  MakeCube(&a, 2);
+  a.matrix.SetPosition(OVector3(1, 2, 3));
+  a.GetMaterial(1)->GetSpecular().Set(0.5f, 0.25f, 0.125f, 1);
+  a.GetMaterial(1)->GetShininess() = 9;
+  ASSERT_TRUE(a.SaveToFile("flat_saved.bin", {"flat_skin2.tga", ""}));
+  OModel b;
+  ASSERT_TRUE(b.LoadFromFile("flat_saved.bin", nullptr));
+  EXPECT_TRUE(b.matrix == a.matrix);
+  ASSERT_EQ(b.geometry->groupCount, 2);
+  EXPECT_EQ(b.GetMaterial(0)->GetTextureCount(), 1);
+  EXPECT_EQ(b.GetMaterial(1)->GetTextureCount(), 0);
+  EXPECT_EQ(b.GetMaterial(1)->GetSpecular(), OColor4(0.5f, 0.25f, 0.125f, 1));
+  EXPECT_EQ(b.GetMaterial(1)->GetShininess(), 9);
+  // The same geometry apart from the materials' textures.
+  b.GetMaterial(0)->ClearTextures();
+  a.GetMaterial(0)->ClearTextures();
+  b.SetName(nullptr);
+  ExpectSameModel(&a, &b);
+
+  // Records back to back, and what the format cannot hold.
+  std::vector<unsigned char> one, two;
+  ASSERT_TRUE(a.BuildModelFileRecord({}, &one));
+  OModel small;
+  MakeCube(&small, 1, false, false);
+  ASSERT_TRUE(small.BuildModelFileRecord({}, &two));
+  one.insert(one.end(), two.begin(), two.end());
+  WriteFile("flat_pair.bin", one);
+  FILE* f = std::fopen("flat_pair.bin", "rb");
+  ASSERT_NE(f, nullptr);
+  OModel c, d;
+  EXPECT_TRUE(c.LoadFromFile("flat_pair.bin", f));
+  EXPECT_TRUE(d.LoadFromFile("flat_pair.bin", f));
+  std::fclose(f);
+  EXPECT_EQ(c.geometry->groupCount, 2);
+  EXPECT_EQ(d.geometry->normalCount, 0);
+  EXPECT_EQ(d.geometry->groups[0].faceCount, 12);
+  std::vector<unsigned char> refused;
+  EXPECT_FALSE(a.BuildModelFileRecord({std::string(64, 'n')}, &refused));
+  EXPECT_TRUE(refused.empty());
+}

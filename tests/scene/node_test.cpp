@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "scene/o3d.h"
+#include "scene/omodel.h"
 #include "support/fake_renderer.h"
 
 namespace {
@@ -242,4 +243,66 @@ TEST(Node, PushPopAndAxesReachTheRenderer) {
                                                   "ReapplyStates", "PushState"}));
   EXPECT_EQ(fake.calls[1].state, nullptr);
   EXPECT_EQ(fake.calls[4].arg, 0);
+}
+
+TEST(PlaneMesh, OneCell) {
+  OModel model;
+  BuildPlaneMesh(&model, 2, 2, 1, 1, 1, 1);
+  OModelGeometry* g = model.geometry;
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->vertexCount, 4);
+  ASSERT_EQ(g->normalCount, 4);
+  ASSERT_EQ(g->texCoordCount, 4);
+  const OVector3 v[4] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
+  const float uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+  for (int k = 0; k < 4; ++k) {
+    ExpectNear(g->vertices[k], v[k], 0);
+    ExpectNear(g->normals[k], OVector3(0, 0, 1), 0);
+    EXPECT_EQ(g->texCoords[k].u, uv[k][0]);
+    EXPECT_EQ(g->texCoords[k].v, uv[k][1]);
+  }
+  ASSERT_EQ(g->groupCount, 1);
+  ASSERT_EQ(g->groups[0].faceCount, 2);
+  EXPECT_EQ(model.GetMaterialCount(), 1);
+  const int want[2][3] = {{0, 2, 1}, {2, 3, 1}};
+  for (int f = 0; f < 2; ++f)
+    for (int c = 0; c < 3; ++c) {
+      const OFace& face = g->groups[0].faces[f];
+      EXPECT_EQ(face.vertices[c], g->vertices + want[f][c]);
+      EXPECT_EQ(face.normals[c], g->normals + want[f][c]);
+      EXPECT_EQ(face.texCoords[c], g->texCoords + want[f][c]);
+    }
+  EXPECT_TRUE(g->CornersInside());
+}
+
+TEST(PlaneMesh, GridAndDegenerateSizes) {
+  OModel model;
+  BuildPlaneMesh(&model, 6, 4, 3, 2, 2, 4);
+  OModelGeometry* g = model.geometry;
+  ASSERT_EQ(g->vertexCount, 12);
+  ASSERT_EQ(g->groups[0].faceCount, 12);
+  ExpectNear(g->vertices[0], OVector3(-3, 2, 0), 1e-6f);
+  ExpectNear(g->vertices[11], OVector3(3, -2, 0), 1e-6f);
+  EXPECT_NEAR(g->texCoords[11].u, 2, 1e-6f);
+  EXPECT_NEAR(g->texCoords[11].v, 0, 1e-6f);
+  EXPECT_NEAR(g->texCoords[4].v, 2, 1e-6f);  // row 1: vRepeat - vRepeat / ny
+  // Last cell (i 2, j 1): a = 6, b = 7, c = 10.
+  const OFace& last = g->groups[0].faces[11];
+  EXPECT_EQ(last.vertices[0], g->vertices + 10);
+  EXPECT_EQ(last.vertices[1], g->vertices + 11);
+  EXPECT_EQ(last.vertices[2], g->vertices + 7);
+  EXPECT_TRUE(g->CornersInside());
+
+  OModel empty;
+  BuildPlaneMesh(&empty, 2, 2, 0, 3, 1, 1);
+  EXPECT_TRUE(empty.geometry == nullptr || empty.geometry->vertexCount == 0);
+  BuildPlaneMesh(nullptr, 2, 2, 1, 1, 1, 1);
+
+  OFace face;
+  SetFaceTexCoords(&face, 1, 2, 3, 4, 5, 6);  // no coordinates to write: nothing happens
+  OVector2 uv[3];
+  for (int c = 0; c < 3; ++c) face.texCoords[c] = &uv[c];
+  SetFaceTexCoords(&face, 1, 2, 3, 4, 5, 6);
+  EXPECT_EQ(uv[2].u, 5);
+  EXPECT_EQ(uv[1].v, 4);
 }

@@ -2,20 +2,30 @@
 // OUTDIR/SOUNDS - textures, fonts, models, animations, screen layouts,
 // sound effects and music - all generated here, the same on every run.
 // The game resolves "data\x" and "DATA\x" to the one DATA folder.
+//
+// make-data OUTDIR --config LEVELS.txt also enciphers the level
+// configuration (a property-set text) into DATA/bubbles.cfg with the level
+// configuration's key.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "foundation/oencryptedfile.h"
+#include "foundation/ofilekeys.h"
 #include "mdcommon.h"
 #include "mdlayouts.h"
 #include "mdmodels.h"
 #include "mdsound.h"
 #include "mdtextures.h"
+#include "platform/oplatform.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
-    std::fprintf(stderr, "usage: make-data OUTDIR\n");
+  const char* config = nullptr;
+  if (argc == 4 && std::strcmp(argv[2], "--config") == 0) config = argv[3];
+  if ((argc != 2 && !config) || std::strcmp(argv[1], "--help") == 0) {
+    std::fprintf(stderr, "usage: make-data OUTDIR [--config LEVELS.txt]\n");
     return 2;
   }
   auto started = std::chrono::steady_clock::now();
@@ -24,12 +34,34 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-data: cannot create %s\n", out.c_str());
     return 1;
   }
-  md::WriteSounds(out);
-  md::WriteTextures(out);
-  md::WriteModels(out);
-  md::WriteLayouts(out);
+  // Each part of the set, timed for the summary.
+  struct Part {
+    const char* name;
+    void (*write)(const std::string&);
+  } parts[] = {{"sounds", md::WriteSounds}, {"textures", md::WriteTextures}, {"models", md::WriteModels},
+               {"layouts", md::WriteLayouts}};
+  std::string timing;
+  for (const Part& p : parts) {
+    auto t0 = std::chrono::steady_clock::now();
+    p.write(out);
+    double partMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    timing += std::string(timing.empty() ? "" : ", ") + p.name + " " + std::to_string(int(partMs)) + " ms";
+  }
+  if (config) {
+    // The level configuration is written by hand as text; the game reads it
+    // enciphered.
+    std::vector<unsigned char> text;
+    if (!platform::ReadWholeFile(config, &text) ||
+        !SaveEncryptedFile((out + "/DATA/bubbles.cfg").c_str(), std::string(text.begin(), text.end()), kLevelConfigKey,
+                           kFileKeyLength)) {
+      std::fprintf(stderr, "make-data: cannot encipher %s\n", config);
+      ++md::GetStats().failures;
+    } else {
+      ++md::GetStats().files;
+    }
+  }
   const md::Stats& s = md::GetStats();
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  std::printf("make-data: %d files, %zu bytes in %.0f ms\n", s.files, s.bytes, ms);
+  std::printf("make-data: %d files, %zu bytes in %.0f ms (%s)\n", s.files, s.bytes, ms, timing.c_str());
   return s.failures ? 1 : 0;
 }

@@ -293,8 +293,25 @@ void TextPainter::Compose(Image& img, const std::vector<float>& mask, int w, int
   // Outline: the mask grown by the outline width (a disc).
   int r = int(std::ceil(s.outlineWidth));
   std::vector<float> grown(mask.size(), 0.0f);
+  // A summed-area table of inked pixels: pixels with no ink within reach
+  // are skipped.
+  std::vector<int> sat(size_t(w + 1) * (h + 1), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      sat[size_t(y + 1) * (w + 1) + x + 1] = (mask[size_t(y) * w + x] > 0) + sat[size_t(y) * (w + 1) + x + 1] +
+                                              sat[size_t(y + 1) * (w + 1) + x] - sat[size_t(y) * (w + 1) + x];
+  auto inked = [&](int xa, int ya, int xb, int yb) {  // inclusive box, clamped
+    xa = std::max(xa, 0);
+    ya = std::max(ya, 0);
+    xb = std::min(xb, w - 1);
+    yb = std::min(yb, h - 1);
+    if (xa > xb || ya > yb) return false;
+    return sat[size_t(yb + 1) * (w + 1) + xb + 1] - sat[size_t(ya) * (w + 1) + xb + 1] - sat[size_t(yb + 1) * (w + 1) + xa] +
+               sat[size_t(ya) * (w + 1) + xa] > 0;
+  };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
+      if (!inked(x - r, y - r, x + r, y + r)) continue;
       float best = 0;
       for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx) {

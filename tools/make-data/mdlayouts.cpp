@@ -242,28 +242,28 @@ void Logos(const std::string& out) {
 
 void Intro(const std::string& out) {
   Layout l("intro", false);
-  auto pic = std::make_shared<Image>(1024, 1024);
-  for (int y = 0; y < 1024; ++y)
+  auto pic = std::make_shared<Image>(1024, 512);
+  for (int y = 0; y < 512; ++y)
     for (int x = 0; x < 1024; ++x) {
-      float t = y / 1023.0f;
+      float t = y / 511.0f;
       Rgba c = Mix(C(0x6FD6F5), C(0x06305A), std::pow(t, 0.8f));
       float ray = std::pow(std::max(0.0f, std::sin((x * 0.8f + y * 0.35f) * 0.012f)), 14.0f) * (1 - t) * 0.4f;
       pic->At(x, y) = Mix(c, C(0xFFFFFF), ray);
     }
   // Sand dunes at the bottom.
-  for (int y = 780; y < 1024; ++y)
+  for (int y = 390; y < 512; ++y)
     for (int x = 0; x < 1024; ++x) {
-      float dune = 830 + 40 * std::sin(x * 0.008f) + 20 * std::sin(x * 0.021f + 1);
-      if (y > dune) pic->At(x, y) = Mix(C(0xE8D49A), C(0xB89A60), std::min(1.0f, (y - dune) / 150.0f));
+      float dune = 415 + 20 * std::sin(x * 0.008f) + 10 * std::sin(x * 0.021f + 1);
+      if (y > dune) pic->At(x, y) = Mix(C(0xE8D49A), C(0xB89A60), std::min(1.0f, (y - dune) / 75.0f));
     }
   Rng rng(12);
   for (int i = 0; i < 70; ++i) {
-    float x = rng.R(0, 1024), y = rng.R(0, 800), r = rng.R(4, 20);
+    float x = rng.R(0, 1024), y = rng.R(0, 400), r = rng.R(3, 10);
     FillCircle(*pic, x, y, r, C(0xFFFFFF, 0.3f));
     FillCircle(*pic, x - r * 0.3f, y - r * 0.3f, r * 0.3f, C(0xFFFFFF, 0.75f));
   }
-  Caption(*pic, "Frelloon Voyage", 512, 330, 140, C(0xFFFFFF), C(0x9CE8FF), C(0x0B2A55), 6);
-  Caption(*pic, "Pop the bubbles, help the turtle home!", 512, 470, 46, C(0xFFF6C0), C(0xFFD060));
+  Caption(*pic, "Frelloon Voyage", 512, 165, 110, C(0xFFFFFF), C(0x9CE8FF), C(0x0B2A55), 5);
+  Caption(*pic, "Pop the bubbles, help the turtle home!", 512, 255, 34, C(0xFFF6C0), C(0xFFD060));
   l.Quad("intro_background", 0, 0, 1024, 768, -10, pic);
   Node g = MakeGroup("btn_start");
   Layout::Button(g, "btn_start", "Start", 0, -290, false, 260, 66);

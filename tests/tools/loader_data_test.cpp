@@ -1,0 +1,114 @@
+// The generated model files through the game's own loaders: every file
+// loads as a group model with sound corner pointers, the names the screens
+// and the scene look up are found, and the animations play and end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data_set.h"
+#include "foundation/ochunk.h"
+#include "krz_tree.h"
+#include "platform/oplatform.h"
+#include "scene/ogroupmodel.h"
+#include "scene/omaterial.h"
+
+namespace {
+
+bool LoadGroup(const std::string& relative, OGroupModel* group) {
+  OChunkReader reader;
+  if (reader.Open(platform::ResolvePath(DataSetFolder() + "/" + relative).c_str()) < 1) return false;
+  return group->Load(&reader, 0) != 0;
+}
+
+void CheckTree(OModel* m, const std::string& where) {
+  ASSERT_NE(nullptr, m->geometry);
+  EXPECT_TRUE(m->geometry->CornersInside()) << where;
+  if (auto* g = dynamic_cast<OGroupModel*>(m))
+    for (unsigned i = 0; i < g->GetChildCount(); ++i) CheckTree(g->GetChild(i).Get(), where + "/" + std::to_string(i));
+}
+
+std::vector<std::string> KrzFiles() {
+  std::vector<std::string> files;
+  // Every .krz the generator wrote.
+  std::vector<unsigned char> unused;
+  std::string cmd = "ls '" + DataSetFolder() + "/DATA' > krz-list.txt";
+  if (std::system(cmd.c_str()) != 0) return files;
+  FILE* f = std::fopen("krz-list.txt", "r");
+  char line[512];
+  while (f && std::fgets(line, sizeof line, f)) {
+    std::string name(line);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".krz") == 0) files.push_back("DATA/" + name);
+  }
+  if (f) std::fclose(f);
+  return files;
+}
+
+TEST(LoaderData, EveryModelFileLoadsThroughTheGroupModelLoader) {
+  ASSERT_FALSE(DataSetFolder().empty());
+  std::vector<std::string> files = KrzFiles();
+  EXPECT_GE(files.size(), 60u);
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    OGroupModel group;
+    ASSERT_TRUE(LoadGroup(f, &group));
+    EXPECT_GT(group.GetChildCount(), 0u);
+    CheckTree(&group, f);
+    // Loaded and plain-tree reads agree on the shape of the tree.
+    KrzNode tree;
+    std::string error;
+    ASSERT_TRUE(LoadKrzTree(DataSetFolder() + "/" + f, &tree, &error)) << error;
+    EXPECT_EQ(tree.children.size(), size_t(group.GetChildCount()));
+  }
+}
+
+TEST(LoaderData, ScreensAndSceneFindTheirNamedModels) {
+  struct Case {
+    const char* file;
+    std::vector<const char*> names;
+  } cases[] = {
+      {"data/menu_bar.krz", {"menu_bar_background", "btn_menu_normal", "btn_menu_active", "btn_menu_pressed"}},
+      {"data/progress_bar.krz", {"frame", "indikator"}},
+      {"data/target.krz", {"target_glow", "target_0"}},
+      {"DATA/intro.krz", {"btn_start", "btn_start_normal", "btn_start_active", "btn_start_pressed"}},
+      {"DATA/options.krz", {"checkbox_music", "chkbox_normal05", "slider_pressed_sound", "btn_back_pressed"}},
+      {"DATA/top_10.krz", {"btn_publish", "edit_name10", "score_text10"}},
+      {"DATA/map.krz", {"btn_pnc01", "btn_pnc51", "btn_pnc_empty_active46", "btn_pnc_active50"}},
+      {"data/bonus_superstar.krz", {"checkbox_empty_pressed", "checkbox_pressed", "btn_ok_normal"}},
+  };
+  for (const Case& c : cases) {
+    OGroupModel group;
+    ASSERT_TRUE(LoadGroup(c.file, &group)) << c.file;
+    for (const char* n : c.names) {
+      ORefPtr<OModel> part = group.FindModel(n);
+      ASSERT_TRUE(part.Get() != nullptr) << c.file << ": " << n;
+      if (!dynamic_cast<OGroupModel*>(part.Get())) {
+        EXPECT_GE(part->GetMaterialCount(), 1) << c.file << ": " << n;
+      }
+    }
+  }
+}
+
+TEST(LoaderData, AnimationsPlayOnceAndLoop) {
+  for (const char* f : {"data/turtle_waiting.krz", "data/turtle_jump.krz", "data/turtle_dance.krz", "data/turtle_regret.krz",
+                        "data/turtle_turn_say_turn.krz", "data/flower_r.krz", "data/dragonfly.krz", "DATA/fish2_3.krz",
+                        "data/bonrem.krz", "data/target.krz", "DATA/logos.krz"}) {
+    SCOPED_TRACE(f);
+    OGroupModel group;
+    ASSERT_TRUE(LoadGroup(f, &group));
+    float longest = group.GetLongestAnimationDuration();
+    EXPECT_GT(longest, 0.0f);
+    EXPECT_LT(longest, 10000.0f);
+    // Played once, the tree finishes within its longest animation.
+    group.PlayAnimations(0, 1, -1);
+    for (int i = 0; i < 200 && !group.IsFinished(); ++i) group.Update(longest / 100);
+    EXPECT_TRUE(group.IsFinished());
+    // Looping never finishes.
+    group.PlayAnimations(0, -1, -1);
+    for (int i = 0; i < 50; ++i) group.Update(longest / 10);
+    EXPECT_FALSE(group.IsFinished());
+  }
+}
+
+}  // namespace
