@@ -291,7 +291,7 @@ def main():
                              ("m_height", "3.000000"), ("m_model_pos_x", "0.000000"),
                              ("m_model_pos_y", "2.000000"), ("m_model_pos_z", "0.000000"),
                              ("m_target_pos_x", "0.000000"), ("m_target_pos_y", "-4.000000"),
-                             ("m_target_pos_z", "0.000000"), ("m_model", '"hint_aim.krz"')]:
+                             ("m_target_pos_z", "0.000000"), ("m_model", '"data/hint_arrow.krz"')]:
                     out.append("\t\thint0.%s=%s" % (k, v))
             for name, value in level_keys(mode, level):
                 out.append("\t\t%s=%s" % (name, value))
