@@ -138,6 +138,8 @@ bool GGame::Load(const char* file) {
   int istate = set.GetInt("Game.i_state", 0);
   if (istate < kPlay || istate > kFinishedGame) istate = kPlay;
   SetIState(istate);
+  // A game saved while paused stays paused, its field included.
+  grid->SetPaused(istate == kPaused);
   GameState = state;
   auto getInt = [&](const char* key) { return set.GetInt(key, 0); };
   FlyBubblePos = getInt("Game.FlyBubblePos");

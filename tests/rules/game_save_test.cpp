@@ -315,6 +315,25 @@ TEST_F(GameTest, SlotsAndLevelsBeyondTheConfiguration) {
   game->DeleteSave();  // a missing file is no error
 }
 
+TEST_F(GameTest, APausedArcadeGameLoadsPaused) {
+  Level l = OpenLevel();
+  Start(1, {}, {l});
+  ASSERT_TRUE(RunToAim());
+  game->Pause();
+  ASSERT_TRUE(game->Save("game_test_saves/p.sav"));
+  game = MakeGame(1);
+  ASSERT_TRUE(game->Load("game_test_saves/p.sav"));
+  EXPECT_EQ(GGame::kPaused, game->i_state);
+  EXPECT_TRUE(game->grid->paused);
+  const double y = game->grid->arcade_pos_y;
+  for (int i = 0; i < 50; ++i) Frame();
+  EXPECT_EQ(y, game->grid->arcade_pos_y);
+  game->OnMouseUp(0, 0);
+  EXPECT_FALSE(game->grid->paused);
+  for (int i = 0; i < 50; ++i) Frame();
+  EXPECT_NE(y, game->grid->arcade_pos_y);
+}
+
 TEST_F(GameTest, DemoRoundTripRestoresThePlayersGame) {
   Start(0, {OpenLevel(), OpenLevel()}, {});
   Play(this, 200, 3);
