@@ -375,3 +375,54 @@ TEST_F(GameTest, DemoTargetsTheLargestGroup) {
 
 }  // namespace
 }  // namespace game_test
+
+namespace game_test {
+namespace {
+
+TEST_F(GameTest, SavedInTheMiddleOfAnAnimationGoesOn) {
+  // Six rows appear batch by batch at the level's start.
+  Level l = PlainLevel({});
+  l.erase("level_mask_ex");
+  l["lines_to_appear"] = "6";
+  Start(0, {l}, {});
+  ASSERT_TRUE(RunUntil([&] {
+    return game->grid->GetState() == GGrid::kAppear && game->grid->vBornBubbles.size() > 10 &&
+           game->grid->CountBubbles() > 10;
+  }));
+  ASSERT_TRUE(game->Save("game_test_saves/m.sav"));
+  const std::deque<int> work = game->grid->vBornBubbles;
+  const int gridState = game->grid->GetState();
+  const int gameState = game->GameState;
+  game = MakeGame(0);
+  ASSERT_TRUE(game->Load("game_test_saves/m.sav"));
+  EXPECT_EQ(gridState, game->grid->GetState());
+  EXPECT_EQ(gameState, game->GameState);
+  EXPECT_EQ(work, game->grid->vBornBubbles);
+  // Every field bubble sits on its cell.
+  for (int i = 0; i < game->grid->GetCellCount(); ++i) {
+    GBubble* b = game->grid->cells[i];
+    if (!b) continue;
+    const GPoint p = game->grid->GetCellPosition(i);
+    EXPECT_DOUBLE_EQ(p.x, b->x);
+    EXPECT_DOUBLE_EQ(p.y, b->y);
+  }
+  EXPECT_TRUE(RunToAim());
+}
+
+TEST_F(GameTest, TheDemoShotLeavesAtCountFortyOne) {
+  Start(0, {PlainLevel({"aabbccaa"})}, {});
+  ASSERT_TRUE(RunToAim());
+  game->SetIState(GGame::kDemo);
+  game->demo_counter = 0;
+  for (int call = 1; call <= 36; ++call) {
+    game->TickAim();
+    ASSERT_EQ(GGame::kAim, game->GameState) << call;
+  }
+  EXPECT_EQ(40, game->demo_counter);
+  game->TickAim();
+  EXPECT_EQ(GGame::kFlight, game->GameState);
+  EXPECT_EQ(0, game->demo_counter);
+}
+
+}  // namespace
+}  // namespace game_test
