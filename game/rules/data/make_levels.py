@@ -204,14 +204,14 @@ def level_keys(mode, level):
     put("superman_coeff", weights.get("superman", 0))
 
     if mode == 0:
-        tries = max(1, 6 - level // 5)
+        tries = max(2, 6 - level // 5)
         put("try_left", fmt_list(per_colour(n, lambda k: tries + (1 if k < n else 0))))
-        put("num_add_lines", fmt_list([1] if level < 10 else [1, 2] if level < 24 else [2, 3]))
-        put("lines_to_appear", min(3 + level // 4, 8))
+        put("num_add_lines", fmt_list([1] if level < 10 else [1, 2] if level < 27 else [2, 3]))
+        put("lines_to_appear", min(3 + level // 5, 6))
     else:
         put("num_add_lines", fmt_list([1]))
         put("lines_to_appear", min(4 + level // 6, 7))
-        base = 0.0002 + 0.000025 * level
+        base = 0.0002 + 0.00002 * level
         put("min_add_speed", fmt_float(base))
         put("max_add_speed", fmt_float(base * 3))
         put("speed_add_lines", "[" + " ".join(fmt_float(0.00001 * (n - k + 1)) for k in range(1, n + 1)) + "]")
