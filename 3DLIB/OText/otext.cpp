@@ -162,7 +162,7 @@ void OText::SetScroll(int first, int second) {
   scroll = first;
   scrollSecond = second;
   const int len = static_cast<int>(length), vis = static_cast<int>(visibleCount);
-  if (vis && len - scroll < vis) scroll = len - vis;
+  if (len - scroll < vis) scroll = len - vis;
   if (scroll < 1) scroll = 0;
   if (scroll > caret)
     SetCaret(scroll);
