@@ -1,6 +1,8 @@
 #include "game/visuals/gvdragonfly.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/orandom.h"
 #include "game/rules/gbubble.h"
@@ -15,7 +17,8 @@ constexpr int kSoundWings = 25;
 }  // namespace
 
 OVector3 BubbleDrawPosition(const GBubble* bubble) {
-  if (bubble && bubble->GetPhysical()) return bubble->GetPhysical()->position;
+  if (!bubble) return OVector3();
+  if (bubble->GetPhysical()) return bubble->GetPhysical()->position;
   return OVector3();
 }
 

@@ -6,11 +6,14 @@
 // its random draws come from the cosmetic stream.
 #pragma once
 
+#include <vector>
+
 #include "scene/maths/omath.h"
 #include "scene/ogroupmodel.h"
 
 class GGame;
 class GBubble;
+class GVBubble;
 
 class GVDragonFly : public OGroupModel {
  public:
@@ -43,3 +46,22 @@ class GVDragonFly : public OGroupModel {
 
 // Where a bubble is drawn (its visual twin when it has one).
 OVector3 BubbleDrawPosition(const GBubble* bubble);
+
+// Where the scene sends the dragonfly: the retarget count since the last
+// reset and whether it has been sent off the field (process-wide).
+struct GDragonFlyPicks {
+  int picks = 0;
+  bool away = false;
+};
+extern GDragonFlyPicks gDragonFlyPicks;
+
+// The scene's check of every update: once the dragonfly has landed near a
+// moving bubble, or rests away from the bubbles, or its rest is over, it is
+// sent to a random bubble (the first ten times), then once to a corner
+// beyond the field, and after more than a hundred checks the count starts
+// again.
+void CheckDragonFlyRetarget(GVDragonFly* fly, const std::vector<GVBubble*>& bubbles, int fieldCols,
+                            int fieldRows);
+// The pointer poked the dragonfly: off at once to a random bubble, or to a
+// corner when there is none to go to.
+void PokeDragonFlyAway(GVDragonFly* fly, const std::vector<GVBubble*>& bubbles, int fieldCols, int fieldRows);

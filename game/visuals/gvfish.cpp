@@ -61,6 +61,10 @@ void SetHeading(GVFish* fish, const OVector3& direction) {
   fish->matrix.SetColumn(1, CrossProduct(z, x));
 }
 
+void SetHeading(GVFish* fish, const float* direction) {
+  if (direction) SetHeading(fish, OVector3(direction[0], direction[1], direction[2]));
+}
+
 void SetFishPopulation(GFishList& fish, int* wanted, int n, const GFishPond& pond) {
   if (n < 0) n = 0;
   const int count = static_cast<int>(fish.size());

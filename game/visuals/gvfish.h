@@ -39,6 +39,8 @@ class GVFish : public OGroupModel {
 // Turns the fish so that its X axis lies along the horizontal part of the
 // direction (Z up); a vertical direction leaves it as it is.
 void SetHeading(GVFish* fish, const OVector3& direction);
+// The same with the direction as three floats.
+void SetHeading(GVFish* fish, const float* direction);
 
 using GFishList = std::vector<ORefPtr<GVFish>>;
 
