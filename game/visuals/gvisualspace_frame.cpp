@@ -127,7 +127,10 @@ void GVisualSpace::Draw(bool capture) {
   int vx = 0, vy = 0, vw = 0, vh = 0;
   m_camera.GetViewport(&vx, &vy, &vw, &vh);
 
-  if (!IsFogShown()) m_camera.Enable();
+  // A capture always looks through the scene camera: the one Update asks
+  // for while the fog still shows would otherwise inherit the fog pass's
+  // screen camera.
+  if (!IsFogShown() || capture) m_camera.Enable();
 
   const OVector3 eye = m_camera.GetPosition();
   m_light0.SetPosition(OVector3(eye.x, eye.y, eye.z - 5.0f));
