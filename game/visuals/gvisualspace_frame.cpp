@@ -11,6 +11,7 @@
 #include "game/rules/gsounds.h"
 #include "game/visuals/gresources.h"
 #include "game/visuals/gvisualspace_parts.h"
+#include "gui/ointerface.h"
 #include "render/orenderer.h"
 #include "platform/sdl/osdlwindow.h"
 #include "render/owindow.h"
@@ -38,7 +39,7 @@ void DrawShell(const OModel& over, float scale) {
 void GVisualSpace::Resize(int width, int height) {
   m_camera.SetViewport(0, 0, width, height);
   ScreenCamera.SetViewport(0, 0, width, height);
-  if (m_interface_camera) m_interface_camera->SetViewport(0, 0, width, height);
+  gGuiCamera.SetViewport(0, 0, width, height);
 }
 
 void GVisualSpace::Update(double dt) {
@@ -277,14 +278,14 @@ void GVisualSpace::Draw(bool capture) {
   m_menu_bar.Render();
   if (ORefPtr<OModel> button = m_menu_bar.FindModel("btn_menu_normal")) button->Render();
   ScreenCamera.Disable();
-  if (ScreenOpen(m_window) && m_render_interface) m_render_interface(m_window->GetInterface());
+  if (ScreenOpen(m_window)) m_window->GetInterface()->Render();
   ScreenCamera.Enable();
 
   if (m_grid && m_grid->HasShootOrder() && !ScreenOpen(m_window) && !IsCaptionShown()) {
     if (auto* hint = dynamic_cast<CHint*>(m_grid->GetShootOrder())) {
       hint->SetPositions(hint->m_model_pos[0], hint->m_model_pos[1], hint->m_model_pos[2], hint->m_target_pos[0],
                          hint->m_target_pos[1], hint->m_target_pos[2]);
-      hint->Draw(m_interface_camera ? static_cast<const O3D*>(m_interface_camera) : &m_camera);
+      hint->Draw(&gGuiCamera);
     }
   }
 
