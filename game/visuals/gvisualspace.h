@@ -115,6 +115,8 @@ class GVisualSpace : public GSceneHooks {
   void SetMenuButtonState(int state);
   // The pointer's cursor quad (or the system cursor outside the game area).
   void DrawCursor(int viewportWidth, int viewportHeight);
+  // The same for a pointer at client (x, y), over the window or not.
+  void DrawCursorAt(bool overWindow, int x, int y, int viewportWidth, int viewportHeight);
 
   // ---- water (gvisualspace_water.cpp) ----
   // Wake, float, spin and tilt of one bubble visual on the water.

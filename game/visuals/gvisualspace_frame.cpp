@@ -295,13 +295,16 @@ void GVisualSpace::Draw(bool capture) {
 
 void GVisualSpace::DrawCursor(int w, int h) {
   if (!m_window) return;
-  const int cx = m_window->mouseX;
-  const int cy = m_window->mouseY;
-  // The pointer must be over this window, within the client area and more
-  // than 5 pixels from its top and bottom edges.
+  // The pointer must be over this window.
   const bool focused = m_window->native && SDL_GetMouseFocus() == platform::SdlWindowOf(m_window->native);
-  const bool inside = focused && cx >= 0 && cx <= m_window->width && cy >= 5 &&
-                      cy <= m_window->height - 5;
+  DrawCursorAt(focused, m_window->mouseX, m_window->mouseY, w, h);
+}
+
+void GVisualSpace::DrawCursorAt(bool overWindow, int cx, int cy, int w, int h) {
+  // Within the client area and more than 5 pixels from its top and bottom.
+  const int cw = m_window ? m_window->width : w;
+  const int ch = m_window ? m_window->height : h;
+  const bool inside = overWindow && cx >= 0 && cx <= cw && cy >= 5 && cy <= ch - 5;
   if (!inside) {
     if (!s_cursor_shown) {
       SDL_ShowCursor(SDL_ENABLE);
