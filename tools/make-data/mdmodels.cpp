@@ -360,7 +360,10 @@ Node Landscape(bool arcade) {
   const float x0 = -48, x1 = 48, z0 = -52, z1 = 22;
   const int nx = 72, nz = 56;
   // Pool rectangle (author units) and the turtle's rock.
-  float poolX = arcade ? 15.5f : 14.0f, poolBack = -30.0f, poolFront = 6.0f;
+  // The open pool lies inside the water surface of the smallest field, so
+  // the water always covers it (the arcade landscape sits 11 further toward
+  // the viewer than the strategy one).
+  float poolX = arcade ? 12.5f : 12.0f, poolBack = arcade ? -30.0f : -19.0f, poolFront = arcade ? 3.0f : 12.5f;
   V3 rock = arcade ? V3{-12.6f, 6.65f, 5.0f} : V3{-11.5f, 6.15f, 10.5f};
   float seed = arcade ? 3.0f : 7.0f;
   auto height = [&](float x, float z) {
