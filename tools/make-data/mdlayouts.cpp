@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,11 @@ Node QuadNode(const std::string& name, float cx, float cy, float w, float h, flo
 enum Look { kNormal, kActive, kPressed };
 
 std::shared_ptr<Image> ButtonImage(const std::string& caption, Look look, int w = 256, int h = 64) {
-  auto img = std::make_shared<Image>(w, h, Rgba{1, 1, 1, 0});
+  // Many screens share a button (OK, Back, ...): each picture is drawn once.
+  static std::map<std::string, std::shared_ptr<Image>> drawn;
+  std::shared_ptr<Image>& img = drawn[caption + "|" + std::to_string(look) + "|" + std::to_string(w) + "x" + std::to_string(h)];
+  if (img) return img;
+  img = std::make_shared<Image>(w, h, Rgba{1, 1, 1, 0});
   Rgba top = look == kActive ? C(0x8FF0FF) : look == kPressed ? C(0x2A9AC8) : C(0x5CD0F5);
   Rgba bottom = look == kActive ? C(0x2A9AE8) : look == kPressed ? C(0x155A90) : C(0x1A74BE);
   float off = look == kPressed ? 2.0f : 0.0f;
@@ -127,7 +132,10 @@ std::shared_ptr<Image> PanelImage(int w, int h, const std::string& title, const 
 }
 
 std::shared_ptr<Image> CheckImage(bool ticked, Look look) {
-  auto img = std::make_shared<Image>(64, 64, Rgba{1, 1, 1, 0});
+  static std::map<int, std::shared_ptr<Image>> drawn;
+  std::shared_ptr<Image>& img = drawn[ticked * 10 + look];
+  if (img) return img;
+  img = std::make_shared<Image>(64, 64, Rgba{1, 1, 1, 0});
   if (look != kNormal) FillRoundRect(*img, 0, 0, 64, 64, 16, C(0xFFE070, 0.5f), C(0xFFC040, 0.5f));
   FillRoundRect(*img, 6, 6, 58, 58, 12, C(0x0B2A55), C(0x0B2A55));
   FillRoundRect(*img, 10, 10, 54, 54, 9, C(0xFFFFFF), C(0xCFEFFA));
