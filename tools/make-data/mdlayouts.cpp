@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "mdimage.h"
 #include "mdlayouts.h"
 #include "mdmodel.h"
+#include "mdmodels.h"
 #include "mdtextures.h"
 
 namespace md {
@@ -422,6 +424,22 @@ void BonusInfo(const std::string& out) {
     l.root.Add(QuadNode("checkbox_empty_pressed", -200, -100, 48, 48, 4.2f, CheckImage(false, kActive)));
     l.Quad("checkbox_label", -20, -100, 300, 48, 0, LabelImage("Don't show hints", 256, 40, 24));
     l.Button("btn_ok", "OK", 0, -190);
+    // The bonus itself, turning slowly beside the text: the outer node
+    // stands it up in the turned layout, the inner one spins about its Y.
+    Node shown = MakeGroup("bonus_model");
+    shown.matrix = Translate(215, 30, 40) * RotX(-kPi / 2) * Scale(78, 78, 78);
+    Node spin = BonusModel(int(i));
+    spin.name = "bonus_model_spin";
+    spin.anims.push_back(Turn(6000, {AxisAngle({0, 1, 0}, 0), AxisAngle({0, 1, 0}, 2 * kPi / 3), AxisAngle({0, 1, 0}, 4 * kPi / 3)}));
+    // Lit by the screen's white ambient light only: the colours' ambient
+    // parts carry them.
+    std::function<void(Node&)> brighten = [&](Node& n) {
+      for (Mesh::Group& g : n.mesh.groups) g.mat.ambient = Mix(g.mat.diffuse, Rgba{1, 1, 1, 1}, 0.1f);
+      for (Node& c : n.children) brighten(c);
+    };
+    brighten(spin);
+    shown.Add(std::move(spin));
+    l.root.Add(std::move(shown));
     Write(out, "DATA/" + pages[i].first, l);
   }
 }

@@ -760,6 +760,23 @@ Node HintArrow() {
 
 }  // namespace
 
+Node BonusModel(int page) {
+  switch (page) {
+    case 0: return RemoveLine();
+    case 1: return MultiplyScore();
+    case 2: return LevelUp();
+    case 3: return ShowPath();
+    case 4: return TimerBomb();
+    case 5: return ColourDestroy();
+    case 6: return ExplodeBombs();
+    case 7: return Repaint();
+    case 8: return TurtleBonus();
+    case 9: return Superstar();
+    case 10: return Single("stone", WithMat(Pebble(11, 1.0f, 0.6f, 0.9f), Coloured(C(0x8A847C), 0.3f, 20)));
+    default: return Single("white", WithMat(BubbleSphere(), Coloured(C(0xFFFFFF), 1.0f, 90)));
+  }
+}
+
 void WriteModels(const std::string& out) {
   Material bubble = Coloured(C(0xFFFFFF), 0.9f, 80);
   Write(out, "DATA/gsphere.krz", Single("gsphere", WithMat(BubbleSphere(), bubble)));
