@@ -403,7 +403,8 @@ Node Landscape(bool arcade) {
       float slope = std::fabs(height(wx + 0.5f, wz) - h) + std::fabs(height(wx, wz + 0.5f) - h);
       float grain = ValueNoise(x * 0.5f, y * 0.5f, 128, 31) * 0.15f;
       Rgba sand = arcade ? C(0xE8D49A) : C(0xDCCFA2), grass = arcade ? C(0x5DBB4A) : C(0x4E9E58), stone = C(0x8E8A84);
-      Rgba c = h < 0.3f ? sand : Mix(sand, grass, std::clamp((h - 0.3f) / 1.2f, 0.0f, 1.0f));
+      // A wide beach above the water line, then grass.
+      Rgba c = h < 1.8f ? sand : Mix(sand, grass, std::clamp((h - 1.8f) / 1.5f, 0.0f, 1.0f));
       c = Mix(c, stone, std::clamp(slope * 0.9f - 0.2f, 0.0f, 1.0f));
       tex->At(x, 255 - y) = Rgba{c.r * (0.92f + grain), c.g * (0.92f + grain), c.b * (0.92f + grain), 1};
     }
@@ -440,15 +441,19 @@ Node Landscape(bool arcade) {
     p.Add(std::move(crown));
     return p;
   };
-  root.Add(palm(-poolX - 7, -8, 1, 0));
-  root.Add(palm(poolX + 6, -18, -1, 1));
-  root.Add(palm(poolX + 10, 3, -1, 2));
-  root.Add(palm(-poolX - 12, -26, 1, 3));
+  // Palms along both banks, where the camera sees them beside the field.
+  const float palms[8][3] = {{-poolX - 5, -6, 1},  {poolX + 4.5f, -16, -1}, {poolX + 6, 1, -1},   {-poolX - 6, -24, 1},
+                             {-poolX - 4, 8, 1},   {poolX + 5, -28, -1},    {-poolX - 9, -14, 1}, {poolX + 9, -8, -1}};
+  for (int i = 0; i < 8; ++i) {
+    Node p = palm(palms[i][0], poolFront + palms[i][1] - (arcade ? 0 : 4), palms[i][2], i);
+    p.matrix = p.matrix * Scale(1.5f, 1.5f, 1.5f);
+    root.Add(std::move(p));
+  }
   Mesh rocks;
   rocks.G(0).mat = Coloured(C(0x8C8780), 0.3f);
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < 26; ++i) {
     float side = i % 2 ? 1.f : -1.f;
-    float x = side * (poolX + rng.R(1, 14)), z = rng.R(-45, 15);
+    float x = side * (poolX + rng.R(1, 9)), z = rng.R(poolBack - 5, poolFront + 8);
     if (i % 5 == 4) {
       x = rng.R(-30, 30);
       z = poolBack - rng.R(1, 12);
