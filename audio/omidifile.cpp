@@ -21,7 +21,8 @@ bool ReadVarLen(const unsigned char* data, size_t end, size_t* at, uint32_t* val
   return false;
 }
 
-bool WalkTrack(const unsigned char* data, size_t at, size_t end, uint32_t* lastTick) {
+bool WalkTrack(const unsigned char* data, size_t at, size_t end, uint32_t* lastTick,
+               std::vector<OMidiEvent>* events) {
   uint32_t tick = 0;
   unsigned char status = 0;
   while (at < end) {
@@ -37,6 +38,13 @@ bool WalkTrack(const unsigned char* data, size_t at, size_t end, uint32_t* lastT
       at += 2;
       uint32_t length;
       if (!ReadVarLen(data, end, &at, &length) || length > end - at) return false;
+      if (type == 0x51 && length == 3 && events) {
+        OMidiEvent e;
+        e.tick = tick;
+        e.status = 0xFF;
+        e.tempo = (static_cast<uint32_t>(data[at]) << 16) | (data[at + 1] << 8) | data[at + 2];
+        if (e.tempo > 0) events->push_back(e);
+      }
       at += length;
       *lastTick = std::max(*lastTick, tick);
       if (type == 0x2F) return true;  // end of track; anything after it is ignored
@@ -61,6 +69,14 @@ bool WalkTrack(const unsigned char* data, size_t at, size_t end, uint32_t* lastT
     if (static_cast<size_t>(dataBytes) > end - at) return false;
     for (int i = 0; i < dataBytes; ++i)
       if (data[at + i] & 0x80) return false;
+    if (events) {
+      OMidiEvent e;
+      e.tick = tick;
+      e.status = status;
+      e.data1 = data[at];
+      e.data2 = dataBytes > 1 ? data[at + 1] : 0;
+      events->push_back(e);
+    }
     at += dataBytes;
     *lastTick = std::max(*lastTick, tick);
   }
@@ -69,8 +85,10 @@ bool WalkTrack(const unsigned char* data, size_t at, size_t end, uint32_t* lastT
 }
 }  // namespace
 
-bool ReadMidiFileInfo(const unsigned char* data, size_t size, OMidiFileInfo* info) {
+bool ReadMidiFileInfo(const unsigned char* data, size_t size, OMidiFileInfo* info,
+                      std::vector<OMidiEvent>* events) {
   OMidiFileInfo out;
+  if (events) events->clear();
   if (!data || size < 14 || std::memcmp(data, "MThd", 4) != 0) return false;
   uint32_t headerLength = Be32(data + 4);
   if (headerLength < 6 || headerLength > size - 8) return false;
@@ -79,13 +97,22 @@ bool ReadMidiFileInfo(const unsigned char* data, size_t size, OMidiFileInfo* inf
   uint16_t division = Be16(data + 12);
   if (out.format > 1 || declared < 1 || division == 0) return false;
   out.ticksPerBeat = (division & 0x8000) ? 0 : division;
+  if (division & 0x8000) {
+    out.smpteFrames = 256 - (division >> 8);
+    out.ticksPerFrame = division & 0xFF;
+    if (out.smpteFrames <= 0 || out.ticksPerFrame == 0) return false;
+  }
   size_t at = 8 + static_cast<size_t>(headerLength);
   while (out.tracks < declared) {
     if (size - at < 8) return false;
     uint32_t length = Be32(data + at + 4);
     if (length > size - at - 8) return false;
     if (std::memcmp(data + at, "MTrk", 4) == 0) {
-      if (!WalkTrack(data, at + 8, at + 8 + length, &out.lengthTicks)) return false;
+      size_t first = events ? events->size() : 0;
+      if (!WalkTrack(data, at + 8, at + 8 + length, &out.lengthTicks, events)) return false;
+      if (events && first > 0)
+        std::inplace_merge(events->begin(), events->begin() + long(first), events->end(),
+                           [](const OMidiEvent& a, const OMidiEvent& b) { return a.tick < b.tick; });
       ++out.tracks;
     }
     at += 8 + static_cast<size_t>(length);

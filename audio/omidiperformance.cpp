@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/oplatform.h"
 
@@ -70,8 +71,6 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
   fluid_settings_setnum(p->settings_, "synth.sample-rate", device->Rate());
   fluid_settings_setint(p->settings_, "synth.midi-channels", std::clamp(channels, 16, 256) / 16 * 16);
   fluid_settings_setint(p->settings_, "synth.lock-memory", 0);
-  // The sequencer advances with the rendered samples, on the mixing thread.
-  fluid_settings_setstr(p->settings_, "player.timing-source", "sample");
   p->synth_ = new_fluid_synth(p->settings_);
   if (!p->synth_ || fluid_synth_sfload(p->synth_, font.c_str(), 1) == FLUID_FAILED) {
     delete p;
@@ -116,13 +115,44 @@ void OMidiPerformance::StopAll() {
 }
 
 void OMidiPerformance::StopNow(OMusicSegment* segment) {
-  if (segment->playing_) fluid_player_stop(segment->player_);
   segment->playing_ = false;
   segment->stopTick_ = -1;
   fluid_synth_all_notes_off(synth_, -1);
 }
 
-void OMidiPerformance::Render(float* stereo, int frames) {
+void OMidiPerformance::Send(const OMidiEvent& e) {
+  int channel = e.status & 0x0F;
+  switch (e.status & 0xF0) {
+    case 0x80:
+      fluid_synth_noteoff(synth_, channel, e.data1);
+      break;
+    case 0x90:
+      if (e.data2 == 0)
+        fluid_synth_noteoff(synth_, channel, e.data1);
+      else
+        fluid_synth_noteon(synth_, channel, e.data1, e.data2);
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(synth_, channel, e.data1, e.data2);
+      break;
+    case 0xB0:
+      fluid_synth_cc(synth_, channel, e.data1, e.data2);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(synth_, channel, e.data1);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(synth_, channel, e.data1);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(synth_, channel, e.data1 | (e.data2 << 7));
+      break;
+    default:
+      break;
+  }
+}
+
+void OMidiPerformance::Synthesize(float* stereo, int frames) {
   int done = 0;
   while (done < frames) {
     int n = std::min(kRenderBlock, frames - done);
@@ -134,20 +164,61 @@ void OMidiPerformance::Render(float* stereo, int frames) {
       stereo[2 * (done + i) + 1] += right_[i] * gain_;
     }
     done += n;
-    OMusicSegment* s = primary_;
-    if (!s || !s->playing_) continue;
-    if (s->stopTick_ >= 0 && fluid_player_get_current_tick(s->player_) >= s->stopTick_) {
+  }
+}
+
+int OMidiPerformance::Sequence(int frames) {
+  OMusicSegment* s = primary_;
+  // A piece that loops on a zero-length track would never advance.
+  for (int guard = 0; guard < 4; ++guard) {
+    if (!s || !s->playing_) return frames;
+    // Every event that is due.
+    while (s->next_ < s->events_.size() && s->events_[s->next_].tick <= s->tick_) {
+      const OMidiEvent& e = s->events_[s->next_++];
+      if (e.status == 0xFF)
+        s->tempo_ = e.tempo;
+      else
+        Send(e);
+    }
+    if (s->stopTick_ >= 0 && s->tick_ >= s->stopTick_) {
       StopNow(s);
-    } else if (fluid_player_get_status(s->player_) == FLUID_PLAYER_DONE) {
+      return frames;
+    }
+    double end = s->info_.lengthTicks;
+    if (s->next_ >= s->events_.size() && s->tick_ >= end) {
+      if (s->loopsLeft_ != 0 && end > 0) {
+        if (s->loopsLeft_ > 0) --s->loopsLeft_;
+        s->tick_ -= end;
+        s->next_ = 0;
+        continue;
+      }
       s->playing_ = false;
       // A piece whose stop is waiting for its beat has been stopped.
       if (s->stopTick_ >= 0) {
         s->stopTick_ = -1;
-        continue;
+        return frames;
       }
       notifications_.push_back({kNotificationSegmentEnd, s->serial_});
       if (event_) event_->Set();
+      return frames;
     }
+    double target = s->next_ < s->events_.size() ? s->events_[s->next_].tick : end;
+    if (s->stopTick_ >= 0) target = std::min(target, static_cast<double>(s->stopTick_));
+    double perFrame = s->TicksPerFrame();
+    double need = std::ceil((target - s->tick_) / perFrame);
+    int n = need < 1.0 ? 1 : (need >= frames ? frames : static_cast<int>(need));
+    s->tick_ += n * perFrame;
+    return n;
+  }
+  return frames;
+}
+
+void OMidiPerformance::Render(float* stereo, int frames) {
+  int done = 0;
+  while (done < frames) {
+    int n = Sequence(frames - done);
+    Synthesize(stereo + 2 * done, n);
+    done += n;
   }
 }
 
@@ -155,13 +226,11 @@ void OMidiPerformance::Render(float* stereo, int frames) {
 // OMusicSegment
 // ---------------------------------------------------------------------------
 
-OMusicSegment::OMusicSegment(OMidiPerformance* performance, const std::vector<unsigned char>& file,
+OMusicSegment::OMusicSegment(OMidiPerformance* performance, std::vector<OMidiEvent> events,
                              const OMidiFileInfo& info)
-    : performance_(performance), ticksPerBeat_(info.ticksPerBeat) {
+    : performance_(performance), events_(std::move(events)), info_(info) {
   std::lock_guard<std::mutex> hold(performance_->device_->MixerLock());
   serial_ = performance_->nextSerial_++;
-  player_ = new_fluid_player(performance_->synth_);
-  if (player_) fluid_player_add_mem(player_, file.data(), file.size());
 }
 
 OMusicSegment::~OMusicSegment() {
@@ -170,40 +239,43 @@ OMusicSegment::~OMusicSegment() {
     performance_->StopNow(this);
     performance_->primary_ = nullptr;
   }
-  if (player_) delete_fluid_player(player_);
+}
+
+double OMusicSegment::TicksPerFrame() const {
+  double rate = performance_->device_->Rate();
+  if (info_.ticksPerBeat > 0) return info_.ticksPerBeat * 1e6 / (static_cast<double>(tempo_) * rate);
+  return static_cast<double>(info_.smpteFrames) * info_.ticksPerFrame / rate;
 }
 
 OStatus OMusicSegment::Download(void*) {
-  if (!player_) return kAudioNotInitialised;
   downloaded = true;
   return kAudioOk;
 }
 
 OStatus OMusicSegment::Play(uint32_t, void*) {
-  if (!player_) return kAudioNotInitialised;
   if (!downloaded) return kAudioFail;
   std::lock_guard<std::mutex> hold(performance_->device_->MixerLock());
   // The primary segment before this one stops at once. The new piece has no
-  // beat of its own to wait for, so it starts with the next rendered block.
+  // beat of its own to wait for, so it starts with the next rendered frame.
   if (performance_->primary_ && performance_->primary_ != this)
     performance_->StopNow(performance_->primary_);
-  fluid_player_set_loop(player_, repeats_ == kRepeatInfinite
-                                     ? -1
-                                     : static_cast<int>(std::min<uint32_t>(repeats_, 0x7FFFFFFE) + 1));
-  if (fluid_player_play(player_) != FLUID_OK) return kAudioFail;
-  playing_ = true;
+  fluid_synth_system_reset(performance_->synth_);
+  next_ = 0;
+  tick_ = 0.0;
+  tempo_ = 500000;
+  loopsLeft_ = repeats_ == kRepeatInfinite ? -1 : static_cast<long>(std::min<uint32_t>(repeats_, 0x7FFFFFFF));
   stopTick_ = -1;
+  playing_ = true;
   performance_->primary_ = this;
   return kAudioOk;
 }
 
 OStatus OMusicSegment::Stop(uint32_t flags) {
-  if (!player_) return kAudioNotInitialised;
   std::lock_guard<std::mutex> hold(performance_->device_->MixerLock());
   if (!playing_) return kAudioOk;
-  if ((flags & kSegmentBeat) && ticksPerBeat_ > 0) {
-    long tick = fluid_player_get_current_tick(player_);
-    stopTick_ = (tick / ticksPerBeat_ + 1) * ticksPerBeat_;
+  if ((flags & kSegmentBeat) && info_.ticksPerBeat > 0) {
+    long tick = static_cast<long>(tick_);
+    stopTick_ = (tick / info_.ticksPerBeat + 1) * info_.ticksPerBeat;
   } else {
     performance_->StopNow(this);
   }
@@ -211,13 +283,11 @@ OStatus OMusicSegment::Stop(uint32_t flags) {
 }
 
 OStatus OMusicSegment::SetRepeats(uint32_t count) {
-  if (!player_) return kAudioNotInitialised;
   repeats_ = count;
   return kAudioOk;
 }
 
 bool OMusicSegment::IsPlaying() {
-  if (!player_) return false;
   std::lock_guard<std::mutex> hold(performance_->device_->MixerLock());
   return playing_;
 }

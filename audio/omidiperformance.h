@@ -1,7 +1,9 @@
 // The MIDI side of the output: a General MIDI synthesiser (FluidSynth with a
-// sound font) that renders into the device's mix, plays one primary segment
-// at a time with a master volume in hundredths of a decibel, and reports the
-// end of a segment through a notification queue and an event.
+// sound font) that renders into the device's mix, and a sequencer that plays
+// one primary segment at a time on it, sample-exact, with a master volume in
+// hundredths of a decibel; the end of a segment is reported through a
+// notification queue and an event. Everything the sequencer does happens on
+// the mixing thread under the mixer lock.
 #pragma once
 
 #include <condition_variable>
@@ -16,7 +18,6 @@
 
 struct _fluid_hashtable_t;
 struct _fluid_synth_t;
-struct _fluid_player_t;
 class OMusicSegment;
 
 // An auto-reset event ("MIDI Event") together with the message queue of the
@@ -81,6 +82,11 @@ class OMidiPerformance : public OAudioSource {
   friend class OMusicSegment;
   OMidiPerformance(OAudioDevice* device);
   void StopNow(OMusicSegment* segment);  // mixer lock held
+  void Send(const OMidiEvent& e);        // mixer lock held
+  void Synthesize(float* stereo, int frames);
+  // Plays the primary segment for up to frames; returns the frames that
+  // may be rendered before its next event.
+  int Sequence(int frames);
 
   OAudioDevice* device_;
   _fluid_hashtable_t* settings_ = nullptr;
@@ -97,8 +103,8 @@ class OMidiPerformance : public OAudioSource {
 // One loaded piece on a performance.
 class OMusicSegment {
  public:
-  // file: the whole standard MIDI file, checked by ReadMidiFileInfo.
-  OMusicSegment(OMidiPerformance* performance, const std::vector<unsigned char>& file,
+  // The piece as read by ReadMidiFileInfo.
+  OMusicSegment(OMidiPerformance* performance, std::vector<OMidiEvent> events,
                 const OMidiFileInfo& info);
   ~OMusicSegment();
   OMusicSegment(const OMusicSegment&) = delete;
@@ -120,11 +126,18 @@ class OMusicSegment {
 
  private:
   friend class OMidiPerformance;
+  double TicksPerFrame() const;
+
   OMidiPerformance* performance_;
-  _fluid_player_t* player_ = nullptr;
+  std::vector<OMidiEvent> events_;
+  OMidiFileInfo info_;
   uint64_t serial_;
   uint32_t repeats_ = 0;
-  int ticksPerBeat_;
-  bool playing_ = false;    // mixer lock
-  long stopTick_ = -1;      // mixer lock; a stop waiting for its beat
+  // Playing state, under the mixer lock.
+  bool playing_ = false;
+  size_t next_ = 0;          // the next event
+  double tick_ = 0.0;        // the play position
+  uint32_t tempo_ = 500000;  // microseconds a beat
+  long loopsLeft_ = 0;       // plays after this one; -1 for ever
+  long stopTick_ = -1;       // a stop waiting for its beat
 };

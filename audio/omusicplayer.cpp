@@ -92,11 +92,12 @@ OStatus OMusicPlayer::CreateSegmentFromFile(OMusicSegment** out, const char* pat
   std::vector<unsigned char> file;
   if (!platform::ReadWholeFile(path, &file)) return kAudioLoaderFailedOpen;
   OMidiFileInfo info;
-  if (!ReadMidiFileInfo(file.data(), file.size(), &info)) {
+  std::vector<OMidiEvent> events;
+  if (!ReadMidiFileInfo(file.data(), file.size(), &info, &events)) {
     ErrorBox("Unable to load object from file");
     return kAudioFail;
   }
-  *out = new OMusicSegment(performance, file, info);
+  *out = new OMusicSegment(performance, std::move(events), info);
   if (download) return (*out)->Download(nullptr);
   return kAudioOk;
 }
