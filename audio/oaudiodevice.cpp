@@ -228,7 +228,8 @@ OAudioDevice::OAudioDevice(int channels, int rate, int bits, bool detached)
 OStatus OAudioDevice::Create(OAudioDevice** out) {
   if (!out) return kAudioInvalidArg;
   *out = nullptr;
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kAudioNoDriver;
+  // Counted by SDL: every device quits what it initialised.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kAudioNoDriver;
   *out = new OAudioDevice(2, 22050, 8, false);
   return kAudioOk;
 }
@@ -239,6 +240,7 @@ OAudioDevice* OAudioDevice::CreateDetached(int channels, int rate, int bits) {
 
 OAudioDevice::~OAudioDevice() {
   if (output_) SDL_CloseAudioDevice(output_);
+  if (!detached_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   // Buffers outliving the device would point at it; the owners delete
   // them first. Whatever is left is only forgotten.
   buffers_.clear();

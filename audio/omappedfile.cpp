@@ -10,6 +10,7 @@
 
 bool OMappedFile::Open(const char* path) {
   Close();
+  refused = false;
   if (!path) return false;
   FILE* file = platform::OpenFile(path, "rb");
   if (!file) return false;
@@ -23,12 +24,16 @@ bool OMappedFile::Open(const char* path) {
   }
   // The mapping keeps the file alive.
   std::fclose(file);
-  if (mapped == MAP_FAILED) return false;
+  if (mapped == MAP_FAILED) {
+    refused = size == 0 && st.st_size == 0 && S_ISREG(st.st_mode);
+    return false;
+  }
   view = static_cast<const unsigned char*>(mapped);
   mappedSize_ = size;
   // Shorter than the header: nothing at the fixed offsets can be trusted.
   if (size < kDataOffset) {
     Close();
+    refused = true;
     return false;
   }
   format = view + kFormatOffset;
@@ -37,6 +42,7 @@ bool OMappedFile::Open(const char* path) {
   dataLength = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
   if (dataLength > size - kDataOffset || dataLength > UINT32_MAX - kDataOffset) {
     Close();
+    refused = true;
     return false;
   }
   return true;

@@ -39,6 +39,9 @@ class OMappedFile {
   const unsigned char* format = nullptr;  // view + 20
   uint32_t position = 0;                  // byte offset into the view; 44 after opening
   uint32_t dataLength = 0;                // from the header
+  // The last Open found a file but refused it (too short for its header or
+  // its data length).
+  bool refused = false;
 
  private:
   size_t mappedSize_ = 0;

@@ -1,5 +1,7 @@
 #include "audio/osound.h"
 
+#include "foundation/olog.h"
+
 OSound::~OSound() {
   file.Close();
   delete buffer;
@@ -7,7 +9,10 @@ OSound::~OSound() {
 }
 
 bool OSound::Load(const char* path) {
-  if (!file.Open(path)) return false;
+  if (!file.Open(path)) {
+    if (file.refused) gLog.Write("Sound file %s is damaged", path);
+    return false;
+  }
   if (!device) return false;
   OWaveFormat format = file.Format();
   OBufferDesc desc;
@@ -16,7 +21,9 @@ bool OSound::Load(const char* path) {
   desc.format = &format;
   delete buffer;
   buffer = nullptr;
-  return device->CreateSoundBuffer(desc, &buffer) == kAudioOk;
+  if (device->CreateSoundBuffer(desc, &buffer) == kAudioOk) return true;
+  gLog.Write("Sound file %s cannot be played", path);
+  return false;
 }
 
 bool OSound::Fill() {

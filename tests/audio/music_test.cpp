@@ -14,6 +14,7 @@
 #include "audio/omidifile.h"
 #include "audio/omidiperformance.h"
 #include "audio/omusicplayer.h"
+#include "audio/ooggstream.h"
 #include "audio/osoundmanager.h"
 #include "audio_files.h"
 #include "platform/oplatform.h"
@@ -270,6 +271,33 @@ TEST_F(Music, WithoutASoundFontThePlayerCannotStart) {
 TEST(MusicManager, NoDeviceNoPlayer) {
   OSoundManager manager(nullptr);
   EXPECT_EQ(nullptr, manager.CreateMusic(6, "SOUNDS\\"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MusicManager, TheManagerOwnsThePlayerAndTheStream) {
+  if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI sound font";
+  std::string dir = ScratchFolder("owner");
+  WriteFile(dir + "/SOUNDS/0.mid", MidiPiece(2, 60));
+  WriteFile(dir + "/SOUNDS/tone.ogg", OggTone(22050, 1, 2205, 441.0));
+  auto* manager = new OSoundManager(nullptr);
+  ASSERT_TRUE(manager->Init());
+  manager->device->SetOutputPaused(true);
+  std::string folder = dir + "\\SOUNDS\\";
+  OMusicPlayer* player = manager->CreateMusic(6, folder.c_str());
+  ASSERT_NE(nullptr, player);
+  EXPECT_EQ(player, manager->CreateMusic(6, "elsewhere\\"));
+  EXPECT_EQ(6, player->trackCount);
+  player->SetVolume(5000);
+  player->Play(0);
+  EXPECT_TRUE(player->IsPlaying());
+  manager->oggStream = new OOggStream;
+  ASSERT_TRUE(manager->oggStream->Open(manager->device, (folder + "tone.ogg").c_str(), true));
+  delete manager;
+  EXPECT_EQ(nullptr, gActiveMusicPlayer.load());
+  EXPECT_EQ(nullptr, gActiveOggStream.load());
 }
 
 }  // namespace

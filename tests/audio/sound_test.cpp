@@ -114,10 +114,12 @@ TEST(MappedFile, HostileFilesAreRefused) {
     WriteFile(dir + "/" + c.name, c.bytes);
     OMappedFile f;
     EXPECT_FALSE(f.Open((dir + "/" + c.name).c_str())) << c.name;
+    EXPECT_TRUE(f.refused) << c.name;
     EXPECT_FALSE(f.IsOpen());
   }
   OMappedFile f;
   EXPECT_FALSE(f.Open((dir + "/missing.wav").c_str()));
+  EXPECT_FALSE(f.refused);
   EXPECT_FALSE(f.Open(dir.c_str()));  // a folder
   // Exactly the header and no samples maps, but makes no sound.
   WriteFile(dir + "/header.wav", header);
