@@ -16,7 +16,7 @@ ORefPtr<T[]> ReadArray(OChunkReader* reader, int n, int elementSize) {
   return out;
 }
 
-// Writes the slerp of two quaternion keys into the 3x3 part of m.
+// The slerp between key k - 1 and key k.
 OQuaternion SlerpKeys(const OQuaternion* keys, int k, float f) {
   return OQuaternion::Slerp(keys[k - 1], keys[k], f);
 }

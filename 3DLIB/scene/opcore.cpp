@@ -67,9 +67,10 @@ void DefaultEmit(OPCore* core) {
   const OFaceGroup& group = g.groups[0];
   const float v = 1.0f + core->variation;
   core->emitCarry += core->emitRate * core->step;
+  if (!std::isfinite(core->emitCarry)) core->emitCarry = 0.0f;
   const float whole = std::floor(core->emitCarry);
   core->emitCarry -= whole;
-  const int n = whole > 1e6f ? 1000000 : static_cast<int>(whole);
+  const int n = whole >= 1e6f ? 1000000 : whole >= 1.0f ? static_cast<int>(whole) : 0;
   OVector3 offset;
   if (v > 1.0000001f) offset.Set(v / 2 - RandomScaled(v), v / 2 - RandomScaled(v), v / 2 - RandomScaled(v));
   const bool spread = v >= 1.0000001f;

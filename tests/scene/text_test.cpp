@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "OText/otext.h"
+#include "platform/sdl/osdltext.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ TEST(ScreenText, EditingTable) {
       {"scroll past the end is pulled back", {E, {'V', 5}, T("abcdefghij"), {'P', 0}, {'S', 8, 0}}, "abcdefghij",
        5, 5},
       {"no visible length: no scrolling", {E, T("abcdef"), K(36), K(39), K(39), K(39)}, "abcdef", 3, 0},
+      {"no visible length: scroll stops at the end", {E, T("abc"), {'S', 9, 0}}, "abc", 3, 3},
       {"shift and insert pastes", {E, T("ab"), K(45, 1)}, "abxy", 4, 0},
       {"ctrl and V pastes", {E, T("ab"), K(36), K(86, 2)}, "xyab", 2, 0},
       {"insert alone does nothing", {E, T("ab"), K(45)}, "ab", 2, 0},
@@ -206,4 +208,21 @@ TEST(ScreenText, ScreenCamera) {
   EXPECT_TRUE(ScreenCamera.orthographic);
   EXPECT_EQ(ScreenCamera.GetClearFlags(), 0);
   EXPECT_TRUE(ScreenCamera.GetPosition() == OVector3(512, 384, 100));
+}
+
+TEST(ScreenText, PasteConvertsToTheEditionsCodePage) {
+  OText::ClipboardSource saved = OText::clipboardSource;
+  OText::clipboardSource = FakeClipboard;
+  const platform::CodePage page = platform::GetCodePage();
+  platform::SetCodePage(platform::CodePage::Cp1251);
+  gClipboard = "\xD0\x9F\xD1\x8F";  // U+041F U+044F
+  OText t;
+  t.SetEditable(true);
+  t.Paste();
+  EXPECT_STREQ(t.GetText(), "\xCF\xFF");
+  gClipboard.clear();  // an empty clipboard pastes nothing
+  t.Paste();
+  EXPECT_EQ(t.GetLength(), 2u);
+  platform::SetCodePage(page);
+  OText::clipboardSource = saved;
 }

@@ -32,14 +32,23 @@ BONUS_ARRIVALS = [
     (25, "superman", 10),
 ]
 
-# Hint pictures shown before a level (layouts in the data folder).
-BONUS_INFO = {
-    (0, 0): "info_basics.krz",
-    (0, 3): "info_bonuses_a.krz",
-    (0, 11): "info_bonuses_b.krz",
-    (0, 21): "info_bonuses_c.krz",
-    (1, 0): "info_arcade.krz",
+# Hint pages shown before a level (layouts in the data folder, one page per
+# new thing): the level that brings a bonus kind, or the first rocks, shows
+# its page in both game kinds.
+INFO_PAGES = {
+    2: "bonus_rock.krz",
+    3: "bonus_remove_line.krz",
+    5: "bonus_x2.krz",
+    7: "bonus_finish_level.krz",
+    11: "bonus_show_path.krz",
+    13: "bonus_timer_bomb.krz",
+    15: "bonus_destroy_colour.krz",
+    17: "bonus_explode_bombs.krz",
+    21: "bonus_turtle.krz",
+    23: "bonus_repaint.krz",
+    25: "bonus_superstar.krz",
 }
+BONUS_INFO = {(mode, level): page for mode in (0, 1) for level, page in INFO_PAGES.items()}
 
 TITLES = [
     "First steps", "Three in a row", "A stone in the way", "Clearing lines", "The pyramid",
@@ -188,8 +197,8 @@ def level_keys(mode, level):
     bw = 0 if level < 6 else min(20 + 2 * (level - 6), 60)
     put("black_white_coeff", bw)
     # black (14) is a nuisance, white (13) a help: fewer whites with more colours
-    put("black_coeffs", fmt_list(per_colour(n, lambda k: 30 + 5 * k)))
-    put("white_coeffs", fmt_list(per_colour(n, lambda k: 70 - 5 * k)))
+    put("black_coeffs", fmt_list(per_colour(n, lambda k: 30 + 5 * k + 2 * level)))
+    put("white_coeffs", fmt_list(per_colour(n, lambda k: max(10, 70 - 5 * k - 2 * level))))
     put("remove_lines_bonus_coeffs",
         fmt_list(per_colour(n, lambda k: weights.get("remove_lines", 0) + (5 * k if "remove_lines" in weights else 0))))
     put("finish_level_bonus_coeffs",
@@ -204,19 +213,19 @@ def level_keys(mode, level):
     put("superman_coeff", weights.get("superman", 0))
 
     if mode == 0:
-        tries = max(2, 7 - level // 6)
+        tries = max(2, 6 - level // 5)
         put("try_left", fmt_list(per_colour(n, lambda k: tries + (1 if k < n else 0))))
-        put("num_add_lines", fmt_list([1] if level < 15 else [1, 2]))
-        put("lines_to_appear", min(3 + level // 6, 6))
+        put("num_add_lines", fmt_list([1] if level < 10 else [1, 2] if level < 27 else [2, 3]))
+        put("lines_to_appear", min(3 + level // 5, 6))
     else:
         put("num_add_lines", fmt_list([1]))
-        put("lines_to_appear", min(4 + level // 8, 6))
-        base = 0.00012 + 0.00001 * level
+        put("lines_to_appear", min(4 + level // 6, 7))
+        base = 0.0002 + 0.00002 * level
         put("min_add_speed", fmt_float(base))
         put("max_add_speed", fmt_float(base * 3))
         put("speed_add_lines", "[" + " ".join(fmt_float(0.00001 * (n - k + 1)) for k in range(1, n + 1)) + "]")
         put("num_quick_add", 6 + level // 5)
-        put("m_line_limit", 10 + level)
+        put("m_line_limit", 15 + 2 * level)
         if level >= 14:
             put("m_color_set_coef", fmt_float(0.75))
             put("m_lines_to_change_color_set", fmt_float(3.0 + (level - 14) // 6))
@@ -291,7 +300,7 @@ def main():
                              ("m_height", "3.000000"), ("m_model_pos_x", "0.000000"),
                              ("m_model_pos_y", "2.000000"), ("m_model_pos_z", "0.000000"),
                              ("m_target_pos_x", "0.000000"), ("m_target_pos_y", "-4.000000"),
-                             ("m_target_pos_z", "0.000000"), ("m_model", '"hint_aim.krz"')]:
+                             ("m_target_pos_z", "0.000000"), ("m_model", '"data/hint_arrow.krz"')]:
                     out.append("\t\thint0.%s=%s" % (k, v))
             for name, value in level_keys(mode, level):
                 out.append("\t\t%s=%s" % (name, value))
