@@ -71,6 +71,8 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
   fluid_settings_setnum(p->settings_, "synth.sample-rate", device->Rate());
   fluid_settings_setint(p->settings_, "synth.midi-channels", std::clamp(channels, 16, 256) / 16 * 16);
   fluid_settings_setint(p->settings_, "synth.lock-memory", 0);
+  // Loud enough beside the effects at full volume, with room for chords.
+  fluid_settings_setnum(p->settings_, "synth.gain", 0.4);
   p->synth_ = new_fluid_synth(p->settings_);
   if (!p->synth_ || fluid_synth_sfload(p->synth_, font.c_str(), 1) == FLUID_FAILED) {
     delete p;
