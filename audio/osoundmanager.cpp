@@ -67,3 +67,24 @@ OMusicPlayer* OSoundManager::CreateMusic(int count, const char* folder) {
   }
   return music;
 }
+
+OSoundManager* StartGameAudio(void* window, const OAudioSettings& settings) {
+  StopGameAudio();
+  gSoundManager = new OSoundManager(window);
+  gSoundManager->Init();
+  gSoundBank = gSoundManager->CreateSounds(settings.effects, settings.folder);
+  gMusicPlayer = gSoundManager->CreateMusic(settings.pieces, settings.folder);
+  if (gSoundBank) {
+    gSoundBank->SetVolume(settings.soundVolume);
+    gSoundBank->SetEnabled(settings.soundOn);
+  }
+  if (gMusicPlayer) gMusicPlayer->SetVolume(settings.musicVolume);
+  return gSoundManager;
+}
+
+void StopGameAudio() {
+  gSoundBank = nullptr;
+  gMusicPlayer = nullptr;
+  delete gSoundManager;
+  gSoundManager = nullptr;
+}

@@ -41,3 +41,23 @@ class OSoundManager {
 extern OSoundManager* gSoundManager;
 extern OSoundBank* gSoundBank;
 extern OMusicPlayer* gMusicPlayer;
+
+// What the start-up takes from the options record (kept by the shell).
+struct OAudioSettings {
+  int soundVolume = 10000;  // "iSoundVolume"
+  bool soundOn = true;      // "iSound"
+  int musicVolume = 10000;  // "iMusicVolume"
+  const char* folder = "SOUNDS\\";
+  int effects = 46;
+  int pieces = 6;
+};
+
+// The audio start-up of the main window: the manager on the window, the
+// output opened (its failure only shows its message), the effects and the
+// music loaded, then the volumes and the effects switch applied. Sets
+// gSoundManager, gSoundBank and gMusicPlayer (the last two null without an
+// output device) and returns the manager. The first music piece is chosen
+// by the caller afterwards.
+OSoundManager* StartGameAudio(void* window, const OAudioSettings& settings);
+// Deletes the manager with everything it owns and clears the three pointers.
+void StopGameAudio();

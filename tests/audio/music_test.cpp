@@ -15,6 +15,7 @@
 #include "audio/omidiperformance.h"
 #include "audio/omusicplayer.h"
 #include "audio/ooggstream.h"
+#include "audio/osoundbank.h"
 #include "audio/osoundmanager.h"
 #include "audio_files.h"
 #include "platform/oplatform.h"
@@ -298,6 +299,37 @@ TEST(MusicManager, TheManagerOwnsThePlayerAndTheStream) {
   delete manager;
   EXPECT_EQ(nullptr, gActiveMusicPlayer.load());
   EXPECT_EQ(nullptr, gActiveOggStream.load());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MusicManager, StartUpLoadsEverythingAndAppliesTheOptions) {
+  if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI sound font";
+  std::string dir = ScratchFolder("startup");
+  for (int i = 0; i < 3; ++i) WriteFile(dir + "/Sounds/" + std::to_string(i) + ".wav", Wav16(WavSpec(), {1, 2, 3, 4}));
+  WriteFile(dir + "/Sounds/0.mid", MidiPiece(2, 60));
+  OAudioSettings settings;
+  std::string folder = dir + "\\SOUNDS\\";
+  settings.folder = folder.c_str();
+  settings.soundVolume = 2500;
+  settings.soundOn = false;
+  settings.musicVolume = 1000;
+  OSoundManager* manager = StartGameAudio(nullptr, settings);
+  ASSERT_EQ(manager, gSoundManager);
+  ASSERT_NE(nullptr, gSoundBank);
+  ASSERT_NE(nullptr, gMusicPlayer);
+  EXPECT_EQ(3, gSoundBank->Count());
+  EXPECT_EQ(2500, gSoundBank->masterVolume);
+  EXPECT_FALSE(gSoundBank->enabled);
+  EXPECT_EQ(6, gMusicPlayer->trackCount);
+  EXPECT_EQ(-4000, gMusicPlayer->performance->MasterVolume());
+  StopGameAudio();
+  EXPECT_EQ(nullptr, gSoundManager);
+  EXPECT_EQ(nullptr, gSoundBank);
+  EXPECT_EQ(nullptr, gMusicPlayer);
+  EXPECT_EQ(nullptr, gActiveMusicPlayer.load());
 }
 
 }  // namespace
