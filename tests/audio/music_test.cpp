@@ -179,9 +179,9 @@ TEST_F(Music, AnotherPieceStopsTheOldOneAtOnce) {
   Start(6);
   player->Play(0);
   Pull(kBeatFrames / 4);
-  OMusicSegment* old = player->segment;
+  uint64_t old = Serial();
   player->Play(1);
-  EXPECT_NE(old, player->segment);
+  EXPECT_NE(old, Serial());
   EXPECT_EQ(1, player->current);
   EXPECT_TRUE(player->IsPlaying());
 }
