@@ -2,8 +2,12 @@
 // looping buffer in a detached mix.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -175,6 +179,51 @@ TEST_F(OggStream, UpdateRefillsWhatWasPlayedWithTheNextBytes) {
   uint32_t status = 0;
   sb.buffer->GetStatus(&status);
   EXPECT_FALSE(status & kBufferPlaying);
+}
+
+TEST_F(OggStream, TheWorkerRefillsTheBufferAsItPlays) {
+  std::vector<unsigned char> pcm;
+  {
+    OOggDecoder d;
+    ASSERT_TRUE(d.Open(path.c_str()));
+    pcm = DecodeAll(&d);
+  }
+  std::unique_ptr<OAudioDevice> device(OAudioDevice::CreateDetached(1, kRate, 16));
+  OOggStream stream;
+  ASSERT_TRUE(stream.Open(device.get(), path.c_str(), false, 100));  // half the stream
+  ASSERT_TRUE(stream.Play());
+  const uint32_t notify = stream.streamBuffer->notifySize;
+  const int chunk = static_cast<int>(notify / 2);
+  std::vector<int16_t> heard;
+  for (int i = 0; i < 16; ++i) {
+    uint32_t before;
+    {
+      std::lock_guard<std::mutex> hold(gOggLock);
+      before = stream.streamBuffer->nextWriteOffset;
+    }
+    std::vector<int16_t> out(chunk);
+    device->Mix(out.data(), chunk);
+    heard.insert(heard.end(), out.begin(), out.end());
+    // Wait for the worker to refill what was played.
+    for (int wait = 0; wait < 5000; ++wait) {
+      {
+        std::lock_guard<std::mutex> hold(gOggLock);
+        if (stream.streamBuffer->nextWriteOffset != before) break;
+        uint32_t status = 0;
+        stream.streamBuffer->buffer->GetStatus(&status);
+        if (!(status & kBufferPlaying)) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  // The whole stream, then silence.
+  size_t samples = pcm.size() / 2;
+  ASSERT_GT(heard.size(), samples);
+  for (size_t i = 0; i < heard.size(); ++i) {
+    int expected = i < samples ? int16_t(pcm[2 * i] | (pcm[2 * i + 1] << 8)) : 0;
+    ASSERT_LE(std::abs(expected - heard[i]), 1) << i;
+  }
+  stream.Close();
 }
 
 }  // namespace
