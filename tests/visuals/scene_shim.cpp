@@ -1,6 +1,8 @@
 // Until the game scene's own code is in this library: the scene pointer and
 // do-nothing stand-ins for its operations (the pointer stays null in these
-// tests, so none of them runs; they only complete the program).
+// tests, so none of them runs; they only complete the program). The
+// stand-ins step aside by themselves once the scene's code is in the tree.
+#if !__has_include("game/visuals/gvisualspace.cpp")
 #include "game/visuals/cpokkoturtle.h"
 #include "game/visuals/gvbonuspanel.h"
 #include "game/visuals/gvdragonfly.h"
@@ -39,3 +41,5 @@ void GVisualSpace::ShowBonusHint(int, int) {}
 void GVisualSpace::NotifyThrow() {}
 void GVisualSpace::SetGun(GVGun*) {}
 GPoint GVisualSpace::ScreenToField(int, int) { return GPoint(); }
+
+#endif
