@@ -25,6 +25,7 @@
 #include "scene/omodel.h"
 
 class OWindow;
+class OInterface;
 class GGame;
 class GGrid;
 class GVDragonFly;
@@ -113,6 +114,8 @@ class GVisualSpace : public GSceneHooks {
   GPoint ScreenToField(int x, int y);
   bool IsOverMenuButton(int x, int y);
   void SetMenuButtonState(int state);
+  // The pointer's cursor quad (or the system cursor outside the game area).
+  void DrawCursor(int viewportWidth, int viewportHeight);
 
   // ---- water (gvisualspace_water.cpp) ----
   // Wake, float, spin and tilt of one bubble visual on the water.
@@ -132,6 +135,8 @@ class GVisualSpace : public GSceneHooks {
   // The display-mode divisor of the menu button's hit test: true for
   // 1024 x 768, false for 800 x 600. Read from the options when unset.
   std::function<bool()> m_large_mode;
+  // Draws the open screen's control tree over the scene.
+  std::function<void(OInterface*)> m_render_interface;
 
   // ---- members ----
   OCamera m_camera;
@@ -181,6 +186,11 @@ class GVisualSpace : public GSceneHooks {
 
 // The one game scene; null while there is none.
 extern GVisualSpace* gVisualSpace;
+
+// The colour pulse of the time display's last ten seconds: the red value
+// and its step per call.
+extern float gTimePulse;
+extern float gTimePulseStep;
 
 // Whether every animation of every child of the group has finished (true
 // for a null group and for one without children or animations).
