@@ -1,6 +1,10 @@
 // The heads-up displays: tries and score texts, the HUD font, the bonus
 // panel, the progress bar and the hint marker.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cmath>
 #include <limits>
@@ -12,6 +16,7 @@
 #include "game/visuals/gvbonuspanel.h"
 #include "game/visuals/gvbubble.h"
 #include "game/visuals/gvscore.h"
+#include "foundation/ochunk.h"
 #include "visuals/twin_fixtures.h"
 
 using Hud = VisualTest;
@@ -146,4 +151,58 @@ TEST_F(Hud, HintMarkerWaitsBeforeShowing) {
   EXPECT_TRUE(hint.IsShowing());
   hint.Update(10.0f);
   EXPECT_EQ(hint.elapsed, 2500.0f);
+}
+
+namespace {
+
+// Runs in a folder of its own with the data files the test writes.
+class HintFiles : public VisualTest {
+ protected:
+  void SetUp() override {
+    VisualTest::SetUp();
+    ASSERT_NE(getcwd(home, sizeof home), nullptr);
+    mkdir("twins_hint", 0755);
+    ASSERT_EQ(chdir("twins_hint"), 0);
+    mkdir("data", 0755);
+    std::remove("data/target.krz");
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(home), 0);
+    VisualTest::TearDown();
+  }
+  static void WriteGroup(const char* path, const char* childA, const char* childB) {
+    OGroupModel g;
+    for (const char* name : {childA, childB}) {
+      ORefPtr<OModel> c(new OModel);
+      MakeCube(c.Get());
+      c->SetName(name);
+      g.AddChild(c);
+    }
+    OChunkWriter w;
+    g.Save(&w, "group");
+    ASSERT_TRUE(w.SaveToFile(path));
+  }
+  char home[4096] = {};
+};
+
+}  // namespace
+
+TEST_F(HintFiles, ModelsLoadScaledAndPlaced) {
+  WriteGroup("data/hint1.krz", "arrow", "base");
+  CHint hint;
+  hint.m_model_pos[0] = 1.0f;
+  hint.m_target_pos[1] = 2.0f;
+  EXPECT_FALSE(LoadHintModels(&hint, "data/hint1.krz"));  // no target marker yet
+  EXPECT_EQ(hint.modelA, nullptr);
+  WriteGroup("data/target.krz", "target_glow", "target_0");
+  EXPECT_FALSE(LoadHintModels(&hint, "data/missing.krz"));
+  ASSERT_TRUE(LoadHintModels(&hint, "data/hint1.krz"));
+  ASSERT_NE(hint.modelA, nullptr);
+  ASSERT_NE(hint.modelB, nullptr);
+  EXPECT_EQ(hint.modelA->GetPosition(), OVector3(1.0f, 0.0f, 0.0f));
+  EXPECT_EQ(hint.modelB->GetPosition(), OVector3(0.0f, 2.0f, 0.0f));
+  EXPECT_NEAR(hint.modelA->GetAxis(0).Length(), 30.0f, 1e-4);
+  auto* marker = static_cast<OGroupModel*>(hint.modelB);
+  EXPECT_NEAR(marker->FindModel("target_glow")->GetPosition().y, -0.1f, 1e-6);
+  EXPECT_NEAR(marker->FindModel("target_0")->GetPosition().y, 0.1f, 1e-6);
 }
