@@ -674,7 +674,7 @@ bool GGame::TickState() {
     case kFlight:
       if (!flyBubble) {
         // Nothing flies (a shot lost on the way): aim again.
-        StoreState(kAim);
+        SetGameState(kAim);
       } else if (!physics->shot) {
         SetGameState(kResolveShot);
       }

@@ -28,7 +28,7 @@ class GScoreVisual;
 class GTryLeft;
 class OPropertySet;
 
-// True while a demo game runs (gsounds.h) - declared there.
+// (gDemoActive, true while a demo game runs, is in gsounds.h.)
 // The score of the last game that was not a demo; the hi-score screens read it.
 extern int gLastGameScore;
 // Set when a level is won, cleared when one is lost.

@@ -106,6 +106,14 @@ bool GGame::Load(const char* file) {
   const int w = set.GetInt("Game.Grid.Field_W", -1), h = set.GetInt("Game.Grid.Field_H", -1);
   const char* problem = nullptr;
   if (state < kStart || state > kLost) problem = "an unknown game state";
+  for (const auto& entry : set.entries) {
+    const std::string& key = entry.first;
+    static const std::string kBubbles = "Game.Grid.bubbles.", kColour = ".Color";
+    if (key.compare(0, kBubbles.size(), kBubbles) != 0 || key.size() < kColour.size() ||
+        key.compare(key.size() - kColour.size(), kColour.size(), kColour) != 0)
+      continue;
+    if (!IsColour(set.GetInt(key.c_str(), 0))) problem = "a bubble of no colour";
+  }
   if (w != grid->Field_W || h != grid->Field_H) problem = "another field size";
   if (problem) {
     gLog.Error("The saved game %s has %s: its level starts afresh", file, problem);
@@ -130,6 +138,8 @@ bool GGame::Load(const char* file) {
   int istate = set.GetInt("Game.i_state", 0);
   if (istate < kPlay || istate > kFinishedGame) istate = kPlay;
   SetIState(istate);
+  // A game saved while paused stays paused, its field included.
+  grid->SetPaused(istate == kPaused);
   GameState = state;
   auto getInt = [&](const char* key) { return set.GetInt(key, 0); };
   FlyBubblePos = getInt("Game.FlyBubblePos");

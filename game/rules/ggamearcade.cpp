@@ -72,7 +72,7 @@ bool GGameArcade::TickState() {
     case kMiss: return false;
     case kFlight:
       if (!flyBubble)
-        StoreState(kAim);
+        SetGameState(kAim);
       else if (!physics->shot)
         SetGameState(kResolveShot);
       return false;

@@ -444,6 +444,45 @@ TEST_F(GameTest, TurtleBonusLastsLongerInTheArcade) {
   }
 }
 
+TEST_F(GameTest, ArcadeAimChecksStopOnceTheLevelHasEnded) {
+  struct Case {
+    const char* name;
+    bool full, clear, colourRemoved;
+    int end;
+    std::vector<int> stored;
+  } cases[] = {
+      {"clear field and a vanished colour: won", false, true, true, GGame::kWon, {14}},
+      {"vanished colour only", false, false, true, GGame::kAim, {6, 4}},
+      {"no free row and a vanished colour: the loss stands", true, false, true, GGame::kLost, {15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(1, {}, {PlainLevel(kRow, "[0 0 0 0 0 0 0 0]")});
+    ASSERT_TRUE(RunToAim());
+    if (c.clear) game->grid->ClearBubbles();
+    if (c.full)
+      for (int i = 0; i < kW * kH; ++i)
+        if (!game->grid->cells[i]) game->grid->cells[i] = game->grid->MakeBubbleOfKind(0, 1);
+    game->grid->CollectColors(&game->new_color_list);
+    game->is_color_removed = c.colourRemoved;
+    states.clear();
+    game->TickState();
+    if (game->GameState == GGame::kColorRemoved) game->TickState();
+    EXPECT_EQ(c.stored, states);
+    EXPECT_EQ(c.end, game->GameState);
+  }
+}
+
+TEST_F(GameTest, RussianCaptions) {
+  gRussianTexts = true;
+  Start(0, {PlainLevel(kRow)}, {});
+  Frame();
+  Frame();
+  gRussianTexts = false;
+  ASSERT_FALSE(fakes.scene.captions.empty());
+  EXPECT_EQ("\xD3\xF0\xEE\xE2\xE5\xED\xFC 1", fakes.scene.captions[0]);
+}
+
 TEST_F(GameTest, ArcadeFieldScrolls) {
   Level l = PlainLevel({"aabbccaa"}, "[1 1 1 1 1]");
   l["min_add_speed"] = "0.002000";
@@ -455,6 +494,88 @@ TEST_F(GameTest, ArcadeFieldScrolls) {
   EXPECT_GT(game->grid->m_line_count, lines);
   // New rows came in at the top.
   EXPECT_NE(nullptr, game->grid->cells[0]);
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+TEST_F(GameTest, HintShotsOnlyInsideTheRectangle) {
+  Level l = PlainLevel({"abcabcab"}, "[0 0 0 0 0 0]");
+  l["hint_numb"] = "2";
+  l["hint0.m_pos_x"] = "0";
+  l["hint0.m_pos_y"] = "-5";
+  l["hint0.m_width"] = "4";
+  l["hint0.m_height"] = "4";
+  l["hint0.m_model"] = "\"hint.krz\"";
+  l["hint1.m_pos_x"] = "0";
+  l["hint1.m_pos_y"] = "-5";
+  l["hint1.m_width"] = "4";
+  l["hint1.m_height"] = "4";
+  l["hint1.m_target_pos_x"] = "-1";  // a step without a shot
+  l["hint1.m_model"] = "\"hint.krz\"";
+  Start(0, {l}, {});
+  ASSERT_TRUE(RunToAim());
+  Frame();
+  ASSERT_TRUE(game->grid->HasShootOrder());
+  struct Try {
+    double x, y;
+    int hintIndex, state;
+  } tries[] = {
+      {5.0, -5.0, 0, GGame::kAim},  // outside
+      {2.0, -5.0, 0, GGame::kAim},  // on the border is outside
+      {0.0, -3.0, 0, GGame::kAim},
+      {1.0, -4.0, 1, GGame::kFlight},  // inside: the shot leaves
+  };
+  for (const Try& t : tries) {
+    game->Shoot(t.x, t.y, true);
+    EXPECT_EQ(t.hintIndex, game->grid->hintIndex) << t.x << " " << t.y;
+    EXPECT_EQ(t.state, game->GameState) << t.x << " " << t.y;
+  }
+  // A click while the shot flies changes nothing.
+  GBubble* flying = game->flyBubble;
+  game->Shoot(0.0, -5.0, true);
+  EXPECT_EQ(flying, game->flyBubble);
+  EXPECT_EQ(1, game->grid->hintIndex);
+  ASSERT_TRUE(RunToAim());
+  // The second hint is a step without a shot.
+  game->Shoot(0.0, -5.0, true);
+  EXPECT_EQ(2, game->grid->hintIndex);
+  EXPECT_EQ(GGame::kAim, game->GameState);
+  EXPECT_FALSE(game->grid->HasShootOrder());
+}
+
+TEST_F(GameTest, FogHoldsTheGame) {
+  Start(0, {PlainLevel(kRow)}, {});
+  fakes.scene.fogShown = true;
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(game->Update(16.0, 16.0));
+  EXPECT_EQ(GGame::kStart, game->GameState);
+  fakes.scene.fogShown = false;
+  EXPECT_TRUE(game->Update(16.0, 16.0));
+  EXPECT_EQ(GGame::kIntro, game->GameState);
+}
+
+TEST_F(GameTest, ADemoPlaysOnSilently) {
+  Start(0, {PlainLevel(kRow), PlainLevel({"aabbccaa"}), PlainLevel({"ccaabb"})}, {});
+  ASSERT_TRUE(RunToAim());
+  fakes.sound.played.clear();
+  const size_t musicCalls = fakes.music.calls.size();
+  game->StartDemo();
+  int starts = 0, shots = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const int before = game->GameState;
+    Frame();
+    if (game->GameState == GGame::kStart && before != GGame::kStart) ++starts;
+    if (game->GameState == GGame::kFlight && before != GGame::kFlight) ++shots;
+    ASSERT_EQ(GGame::kDemo, game->i_state);
+  }
+  EXPECT_GT(shots, 20);
+  EXPECT_GT(starts, 1);  // the demo goes on to further levels
+  EXPECT_TRUE(fakes.sound.played.empty());
+  EXPECT_EQ(musicCalls, fakes.music.calls.size());
+  EXPECT_TRUE(fakes.shell.screens.empty());
 }
 
 }  // namespace

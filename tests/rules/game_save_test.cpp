@@ -222,6 +222,8 @@ TEST_F(GameTest, HostileSavesReachADefinedState) {
       {"state 16", [](OPropertySet& s) { s.SetInt("Game.GameState", 16); }, nullptr, Expect::kFreshLevel},
       {"state -3", [](OPropertySet& s) { s.SetInt("Game.GameState", -3); }, nullptr, Expect::kFreshLevel},
       {"other field width", [](OPropertySet& s) { s.SetInt("Game.Grid.Field_W", 9); }, nullptr, Expect::kFreshLevel},
+      {"field bubble of colour 99", [](OPropertySet& s) { s.SetInt("Game.Grid.bubbles.Bubble0.Color", 99); },
+       nullptr, Expect::kFreshLevel},
       {"flight without a bubble", [](OPropertySet& s) { s.SetInt("Game.GameState", 9); }, nullptr, Expect::kLoadedAim},
       {"flying bubble of kind 12",
        [](OPropertySet& s) {
@@ -313,6 +315,25 @@ TEST_F(GameTest, SlotsAndLevelsBeyondTheConfiguration) {
   game->DeleteSave();  // a missing file is no error
 }
 
+TEST_F(GameTest, APausedArcadeGameLoadsPaused) {
+  Level l = OpenLevel();
+  Start(1, {}, {l});
+  ASSERT_TRUE(RunToAim());
+  game->Pause();
+  ASSERT_TRUE(game->Save("game_test_saves/p.sav"));
+  game = MakeGame(1);
+  ASSERT_TRUE(game->Load("game_test_saves/p.sav"));
+  EXPECT_EQ(GGame::kPaused, game->i_state);
+  EXPECT_TRUE(game->grid->paused);
+  const double y = game->grid->arcade_pos_y;
+  for (int i = 0; i < 50; ++i) Frame();
+  EXPECT_EQ(y, game->grid->arcade_pos_y);
+  game->OnMouseUp(0, 0);
+  EXPECT_FALSE(game->grid->paused);
+  for (int i = 0; i < 50; ++i) Frame();
+  EXPECT_NE(y, game->grid->arcade_pos_y);
+}
+
 TEST_F(GameTest, DemoRoundTripRestoresThePlayersGame) {
   Start(0, {OpenLevel(), OpenLevel()}, {});
   Play(this, 200, 3);
@@ -350,6 +371,57 @@ TEST_F(GameTest, DemoTargetsTheLargestGroup) {
   const GPoint p = game->ChooseDemoTarget();
   // The shot toward it joins the group of 0s (right of the gun).
   EXPECT_GT(p.x, game->gun->position.x);
+}
+
+}  // namespace
+}  // namespace game_test
+
+namespace game_test {
+namespace {
+
+TEST_F(GameTest, SavedInTheMiddleOfAnAnimationGoesOn) {
+  // Six rows appear batch by batch at the level's start.
+  Level l = PlainLevel({});
+  l.erase("level_mask_ex");
+  l["lines_to_appear"] = "6";
+  Start(0, {l}, {});
+  ASSERT_TRUE(RunUntil([&] {
+    return game->grid->GetState() == GGrid::kAppear && game->grid->vBornBubbles.size() > 10 &&
+           game->grid->CountBubbles() > 10;
+  }));
+  ASSERT_TRUE(game->Save("game_test_saves/m.sav"));
+  const std::deque<int> work = game->grid->vBornBubbles;
+  const int gridState = game->grid->GetState();
+  const int gameState = game->GameState;
+  game = MakeGame(0);
+  ASSERT_TRUE(game->Load("game_test_saves/m.sav"));
+  EXPECT_EQ(gridState, game->grid->GetState());
+  EXPECT_EQ(gameState, game->GameState);
+  EXPECT_EQ(work, game->grid->vBornBubbles);
+  // Every field bubble sits on its cell.
+  for (int i = 0; i < game->grid->GetCellCount(); ++i) {
+    GBubble* b = game->grid->cells[i];
+    if (!b) continue;
+    const GPoint p = game->grid->GetCellPosition(i);
+    EXPECT_DOUBLE_EQ(p.x, b->x);
+    EXPECT_DOUBLE_EQ(p.y, b->y);
+  }
+  EXPECT_TRUE(RunToAim());
+}
+
+TEST_F(GameTest, TheDemoShotLeavesAtCountFortyOne) {
+  Start(0, {PlainLevel({"aabbccaa"})}, {});
+  ASSERT_TRUE(RunToAim());
+  game->SetIState(GGame::kDemo);
+  game->demo_counter = 0;
+  for (int call = 1; call <= 36; ++call) {
+    game->TickAim();
+    ASSERT_EQ(GGame::kAim, game->GameState) << call;
+  }
+  EXPECT_EQ(40, game->demo_counter);
+  game->TickAim();
+  EXPECT_EQ(GGame::kFlight, game->GameState);
+  EXPECT_EQ(0, game->demo_counter);
 }
 
 }  // namespace

@@ -5,11 +5,19 @@
 
 #include "platform/oplatform.h"
 
+const std::string& LevelConfigText() {
+  static const std::string text = "mode0 = {\n  GridDistance = 2.1\n  level0 = {\n    FieldW = 10\n  }\n}\n";
+  return text;
+}
+
 const std::string& DataSetFolder() {
   static const std::string folder = [] {
     std::string dir = "make-data-out";
     std::string bin = std::string(FRL_BINARY_DIR) + "/tools/make-data";
-    std::string cmd = "rm -rf " + dir + " && '" + bin + "' " + dir + " > make-data.log 2>&1";
+    // A small level configuration for the generator to encipher.
+    const std::string config = LevelConfigText();
+    if (!platform::WriteFileAtomically("make-data-levels.txt", config.data(), config.size())) return std::string();
+    std::string cmd = "rm -rf " + dir + " && '" + bin + "' " + dir + " --config make-data-levels.txt > make-data.log 2>&1";
     return std::system(cmd.c_str()) == 0 ? dir : std::string();
   }();
   return folder;

@@ -7,6 +7,8 @@
 
 // Folder holding DATA/ and SOUNDS/ after make-data ran; empty when it failed.
 const std::string& DataSetFolder();
+// The level configuration text make-data was given with --config.
+const std::string& LevelConfigText();
 // Reads a file of the data set (path relative to the folder, resolved
 // case-insensitively as the game does); empty when missing.
 std::vector<unsigned char> ReadDataFile(const std::string& relative);

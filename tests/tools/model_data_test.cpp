@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "data_set.h"
+#include "foundation/oencryptedfile.h"
+#include "foundation/ofilekeys.h"
 #include "krz_tree.h"
 #include "platform/oplatform.h"
 
@@ -115,6 +117,13 @@ TEST(ModelData, EveryFileOfTheManifestExists) {
   for (int i = 0; i < 46; ++i) files.push_back("SOUNDS/" + std::to_string(i) + ".wav");
   for (int i = 0; i < 6; ++i) files.push_back("SOUNDS/" + std::to_string(i) + ".mid");
   for (const std::string& f : files) EXPECT_TRUE(platform::FileExists(DataSetFolder() + "/" + f)) << f;
+}
+
+TEST(ModelData, LevelConfigurationIsEncipheredWithItsKey) {
+  ASSERT_FALSE(DataSetFolder().empty());
+  std::string text;
+  ASSERT_TRUE(LoadEncryptedFile((DataSetFolder() + "/DATA/bubbles.cfg").c_str(), &text, kLevelConfigKey, kFileKeyLength));
+  EXPECT_EQ(LevelConfigText(), text);
 }
 
 TEST(ModelData, EveryModelFilePassesKrzdump) {

@@ -4,6 +4,7 @@
 // about X, so a layout lies in the file's XZ plane facing +Y with screen up
 // along -Z; the logo and intro scenes are drawn as they are (XY plane,
 // facing +Z).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -54,6 +55,14 @@ void TextLines(Image& img, const std::vector<std::string>& lines, float x0, floa
   s.outline = colour;
   s.outlineWidth = 0.0f;
   s.shadow = 0;
+  // Lines wider than the picture allows shrink, all together.
+  float widest = 0;
+  for (const std::string& l : lines) widest = std::max(widest, Painter().Measure(l, s));
+  float room = img.w - 2 * x0;
+  if (widest > room) {
+    s.pixelWidth *= room / widest;
+    s.pixelHeight = std::max(s.pixelWidth, s.pixelHeight * 0.85f);
+  }
   for (size_t i = 0; i < lines.size(); ++i) {
     float w = Painter().Measure(lines[i], s);
     Painter().DrawCentred(img, lines[i], x0 + w / 2, y0 + step * i, s);
@@ -136,9 +145,10 @@ std::shared_ptr<Image> FieldImage(Look look) {
   return img;
 }
 
+// Dark text on the light panels.
 std::shared_ptr<Image> LabelImage(const std::string& text, int w = 256, int h = 64, float size = 30) {
   auto img = std::make_shared<Image>(w, h, Rgba{1, 1, 1, 0});
-  Caption(*img, text, w / 2.0f, h / 2.0f, size);
+  Caption(*img, text, w / 2.0f, h / 2.0f, size, C(0x0B2A55), C(0x1E4A7A), C(0xFFFFFF, 0.6f), 1.0f);
   return img;
 }
 
@@ -278,8 +288,8 @@ void MenuPanel(Layout& l, const std::string& title, float h, float cy = 0) {
 void MainMenus(const std::string& out) {
   for (int second = 0; second < 2; ++second) {
     Layout l(second ? "main_menu_2" : "main_menu");
-    float y = second ? 200 : 165;
-    MenuPanel(l, "Main menu", second ? 540 : 470);
+    float y = second ? 180 : 140;
+    MenuPanel(l, "Main menu", second ? 600 : 540, second ? 10 : -10);
     if (second) {
       l.Button("btn_back", "Continue", 0, y - 5);
       y -= 72;

@@ -8,6 +8,10 @@
 #include "foundation/ochunk.h"
 #include "mdcommon.h"
 #include "scene/o3d.h"
+#include "scene/oani.h"
+#include "scene/ogroupmodel.h"
+#include "scene/omaterial.h"
+#include "scene/omodel.h"
 #include "scene/obitmap.h"
 #include "scene/otexture.h"
 
@@ -365,126 +369,135 @@ Node MakeGroup(const std::string& name) {
 
 namespace {
 
-enum {
-  kFieldVertices = 10,
-  kFieldNormals = 11,
-  kFieldTexCoords = 12,
-  kFieldGroups = 13,
-  kFieldMaterials = 14,
-  kFieldVertexIndices = 15,
-  kFieldNormalIndices = 16,
-  kFieldTexIndices = 17,
-  kFieldAnimations = 18,
-  kFieldChildren = 19,
-  kFieldName = 20,
-};
+int NearestPowerOfTwo(int v) {
+  int p = 1;
+  while (p * 2 <= v) p *= 2;
+  return (v - p) * 3 > p ? p * 2 : p;  // up when more than a third past
+}
 
-void SaveTexture(OChunkWriter& w, const TextureRef& ref) {
-  std::vector<unsigned char> tga = ref.alpha ? EncodeTga32(*ref.image) : EncodeTga24(*ref.image);
+// Textures keep only power-of-two sizes (a larger picture loses its top and
+// right part), so pictures of other sizes are resampled first.
+Image PowerOfTwoImage(const Image& img) {
+  int w = NearestPowerOfTwo(img.w), h = NearestPowerOfTwo(img.h);
+  if (w == img.w && h == img.h) return img;
+  Image out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float sx = (x + 0.5f) * img.w / w - 0.5f, sy = (y + 0.5f) * img.h / h - 0.5f;
+      int x0 = std::clamp(int(std::floor(sx)), 0, img.w - 1), y0 = std::clamp(int(std::floor(sy)), 0, img.h - 1);
+      int x1 = std::min(x0 + 1, img.w - 1), y1 = std::min(y0 + 1, img.h - 1);
+      float tx = std::clamp(sx - x0, 0.0f, 1.0f), ty = std::clamp(sy - y0, 0.0f, 1.0f);
+      out.At(x, y) = Mix(Mix(img.At(x0, y0), img.At(x1, y0), tx), Mix(img.At(x0, y1), img.At(x1, y1), tx), ty);
+    }
+  return out;
+}
+
+ORefPtr<OTexture> MakeTexture(const TextureRef& ref) {
+  Image img = PowerOfTwoImage(*ref.image);
+  std::vector<unsigned char> tga = ref.alpha ? EncodeTga32(img) : EncodeTga24(img);
   OBitmap bitmap;
   if (!bitmap.LoadTgaFromMemory(tga.data(), tga.size(), "embedded")) {
     ++GetStats().failures;
-    return;
+    return ORefPtr<OTexture>();
   }
-  std::unique_ptr<OTexture> texture(CreateTextureFromBitmap(&bitmap, 2, false));
+  ORefPtr<OTexture> texture(CreateTextureFromBitmap(&bitmap, 2, false));
   if (!texture) {
     ++GetStats().failures;
-    return;
+    return texture;
   }
   texture->flags = ref.flags;
-  texture->Save(&w, nullptr);
+  return texture;
 }
 
-void SaveMaterial(OChunkWriter& w, const Material& m) {
-  w.BeginChunk(kChunkClassMaterial, nullptr, &m);
-  unsigned char enabled = 1;
-  int32_t flags = m.flags;
-  w.WriteField1(kChunkInt, 0, &enabled, 1);
-  w.WriteField4(kChunkInt, 1, &flags, 1);
-  const Rgba* colours[4] = {&m.ambient, &m.diffuse, &m.specular, &m.emission};
-  for (int i = 0; i < 4; ++i) {
-    float c[4] = {colours[i]->r, colours[i]->g, colours[i]->b, colours[i]->a};
-    w.WriteField16(kChunkColour, 2 + i, c, 1);
-  }
-  w.WriteField4(kChunkFloat, 6, &m.shininess, 1);
-  if (!m.textures.empty()) {
-    w.WriteField4(kChunkFlagArray | kChunkFlagByReference | kChunkClassTexture, 7, nullptr, int(m.textures.size()));
-    for (const TextureRef& t : m.textures) SaveTexture(w, t);
-  }
-  w.EndChunk();
-}
+OColor4 Colour(const Rgba& c) { return OColor4(c.r, c.g, c.b, c.a); }
 
-void SaveAnim(OChunkWriter& w, const Anim& a) {
-  w.BeginChunk(a.kind, nullptr, &a);
-  w.BeginChunk(kChunkClassAni, nullptr, &a);  // the base, in the same chunk
-  int32_t disabled = 0;
-  w.WriteField4(kChunkFloat, 1, &a.duration, 1);
-  w.WriteField4(kChunkInt, 2, &disabled, 1);
-  w.WriteField4(kChunkFlagArray | kChunkFlagByReference | kChunkFloat, 3, a.times.data(), int(a.times.size()));
-  w.EndChunk();
-  const int vec3Array = kChunkFlagArray | kChunkFlagByReference | kChunkVector3;
-  const int quatArray = kChunkFlagArray | kChunkFlagByReference | kChunkQuaternion;
+ORefPtr<OAni> MakeAnim(const Anim& a) {
+  int n = int(a.times.size());
+  ORefPtr<float[]> times(new float[size_t(n)]);
+  for (int i = 0; i < n; ++i) times.Get()[i] = a.times[size_t(i)];
+  auto vectors = [&](const std::vector<V3>& v) {
+    ORefPtr<OVector3[]> out(new OVector3[v.size()]);
+    for (size_t i = 0; i < v.size(); ++i) out.Get()[i] = OVector3(v[i].x, v[i].y, v[i].z);
+    return out;
+  };
+  auto quats = [&](const std::vector<Quat>& q) {
+    ORefPtr<OQuaternion[]> out(new OQuaternion[q.size()]);
+    for (size_t i = 0; i < q.size(); ++i) out.Get()[i] = OQuaternion(q[i].w, q[i].x, q[i].y, q[i].z);
+    return out;
+  };
+  OAni* ani = nullptr;
   switch (a.kind) {
-    case Anim::kVector:
-      w.WriteField12(vec3Array, 11, a.vectors.data(), int(a.vectors.size()));
+    case Anim::kVector: {
+      auto* v = new OAniVector;
+      v->SetKeyTimes(n, times);
+      v->SetKeys(int(a.vectors.size()), vectors(a.vectors));
+      ani = v;
       break;
-    case Anim::kRotate:
-      w.WriteField16(quatArray, 21, a.quats.data(), int(a.quats.size()));
+    }
+    case Anim::kRotate: {
+      auto* r = new OAniRotate;
+      r->SetKeyTimes(n, times);
+      r->SetKeys(int(a.quats.size()), quats(a.quats));
+      ani = r;
       break;
-    case Anim::kScale:
-      w.WriteField12(vec3Array, 41, a.vectors.data(), int(a.vectors.size()));
-      if (!a.quats.empty()) w.WriteField16(quatArray, 42, a.quats.data(), int(a.quats.size()));
+    }
+    case Anim::kScale: {
+      auto* sc = new OAniScale;
+      sc->SetKeyTimes(n, times);
+      sc->SetKeys(int(a.vectors.size()), vectors(a.vectors));
+      if (!a.quats.empty()) sc->SetRotationKeys(int(a.quats.size()), quats(a.quats));
+      ani = sc;
       break;
+    }
     case Anim::kVectorArray:
-      w.WriteField4(kChunkFlagArray | kChunkFlagByReference | kChunkInt, 31, a.indices.data(), int(a.indices.size()));
-      w.WriteField12(vec3Array, 32, a.frames.data(), int(a.frames.size()));
-      break;
+      return ORefPtr<OAni>();  // not made by this generator
   }
-  w.EndChunk();
+  ani->duration = a.duration;
+  return ORefPtr<OAni>(ani);
 }
 
-void SaveNode(OChunkWriter& w, const Node& node, const char* name) {
-  // One scene node stands for the model: its base-class fields (matrix,
-  // visible) go into the model's own chunk.
-  O3D base;
-  base.matrix = node.matrix;
-  w.BeginChunk(node.group ? kChunkClassGroupModel : kChunkClassModel, name, &base);
-  if (node.group) w.BeginChunk(kChunkClassModel, nullptr, &base);
-  base.Save(&w, nullptr);
+// The node as the library's own model object (a group model for groups).
+ORefPtr<OModel> MakeModel(const Node& node) {
+  OGroupModel* group = node.group ? new OGroupModel : nullptr;
+  ORefPtr<OModel> model(group ? static_cast<OModel*>(group) : new OModel);
   const Mesh& m = node.mesh;
-  // Counts of 1 or 2 make no array in the reader: a mesh has none or >= 3.
-  if (m.v.size() >= 3) {
-    w.WriteField12(kChunkFlagArray | kChunkVector3, kFieldVertices, m.v.data(), int(m.v.size()));
-    w.WriteField12(kChunkFlagArray | kChunkVector3, kFieldNormals, m.n.data(), int(m.n.size()));
-    w.WriteField8(kChunkFlagArray | kChunkVector2, kFieldTexCoords, m.t.data(), int(m.t.size()));
-    std::vector<const Mesh::Group*> groups;
-    for (const Mesh::Group& g : m.groups)
-      if (!g.idx.empty()) groups.push_back(&g);
-    if (!groups.empty()) {
-      w.WriteField4(kChunkFlagArray | kChunkClassFaceGroup, kFieldGroups, nullptr, int(groups.size()));
-      for (const Mesh::Group* g : groups) {
-        w.BeginChunk(kChunkClassFaceGroup, nullptr, g);
-        w.WriteField4(kChunkFlagArray | kChunkInt, kFieldVertexIndices, g->idx.data(), int(g->idx.size()), 2);
-        w.WriteField4(kChunkFlagArray | kChunkInt, kFieldNormalIndices, g->idx.data(), int(g->idx.size()), 2);
-        w.WriteField4(kChunkFlagArray | kChunkInt, kFieldTexIndices, g->idx.data(), int(g->idx.size()), 2);
-        w.EndChunk();
-      }
-      w.WriteField4(kChunkFlagArray | kChunkClassMaterial, kFieldMaterials, nullptr, int(groups.size()));
-      for (const Mesh::Group* g : groups) SaveMaterial(w, g->mat);
+  std::vector<const Mesh::Group*> groups;
+  for (const Mesh::Group& g : m.groups)
+    if (!g.idx.empty()) groups.push_back(&g);
+  // Counts of 1 or 2 make no array: a mesh has none or three and more.
+  if (m.v.size() >= 3 && !groups.empty()) {
+    int n = int(m.v.size());
+    model->Create(n, n, n, int(groups.size()));
+    OModelGeometry* geo = model->geometry;
+    for (int i = 0; i < n; ++i) {
+      geo->vertices[i] = OVector3(m.v[size_t(i)].x, m.v[size_t(i)].y, m.v[size_t(i)].z);
+      geo->normals[i] = OVector3(m.n[size_t(i)].x, m.n[size_t(i)].y, m.n[size_t(i)].z);
+      geo->texCoords[i] = OVector2(m.t[size_t(i)].u, m.t[size_t(i)].v);
+    }
+    for (size_t g = 0; g < groups.size(); ++g) {
+      const std::vector<int>& idx = groups[g]->idx;
+      OFaceGroup& fg = geo->groups[g];
+      fg.SetFaceCount(int(idx.size() / 3));
+      for (int f = 0; f < fg.faceCount; ++f)
+        geo->SetFace(&fg.faces[f], idx[size_t(f) * 3], idx[size_t(f) * 3 + 1], idx[size_t(f) * 3 + 2]);
+      const Material& src = groups[g]->mat;
+      OMaterial* mat = model->GetMaterial(int(g));
+      mat->flags = src.flags;
+      mat->GetAmbient() = Colour(src.ambient);
+      mat->GetDiffuse() = Colour(src.diffuse);
+      mat->GetSpecular() = Colour(src.specular);
+      mat->GetEmission() = Colour(src.emission);
+      mat->GetShininess() = src.shininess;
+      for (const TextureRef& t : src.textures) mat->AddTexture(MakeTexture(t));
     }
   }
-  if (!node.anims.empty()) {
-    w.WriteField4(kChunkFlagArray | kChunkClassAni, kFieldAnimations, nullptr, int(node.anims.size()));
-    for (const Anim& a : node.anims) SaveAnim(w, a);
-  }
-  if (!node.name.empty())
-    w.WriteField1(kChunkFlagArray | kChunkInt, kFieldName, node.name.c_str(), int(node.name.size() + 1));
-  if (node.group) w.EndChunk();
-  if (node.group && !node.children.empty()) {
-    w.WriteField4(kChunkFlagArray | kChunkClassModel, kFieldChildren, nullptr, int(node.children.size()));
-    for (const Node& c : node.children) SaveNode(w, c, nullptr);
-  }
-  w.EndChunk();
+  model->matrix = node.matrix;
+  for (const Anim& a : node.anims)
+    if (ORefPtr<OAni> ani = MakeAnim(a)) model->AddAnimation(ani);
+  if (!node.name.empty()) model->SetName(node.name.c_str());
+  if (group)
+    for (const Node& c : node.children) group->AddChild(MakeModel(c));
+  return model;
 }
 
 }  // namespace
@@ -492,10 +505,11 @@ void SaveNode(OChunkWriter& w, const Node& node, const char* name) {
 std::vector<unsigned char> SaveKrz(const Node& root, const std::string& objectName) {
   Node top = root;
   top.group = true;
+  ORefPtr<OModel> model = MakeModel(top);
   OChunkWriter w;
-  SaveNode(w, top, objectName.c_str());
+  model->Save(&w, objectName.c_str());
   std::vector<unsigned char> out;
-  if (!w.SaveToMemory(&out)) out.clear();
+  if (!w.IsComplete() || !w.SaveToMemory(&out)) out.clear();
   return out;
 }
 

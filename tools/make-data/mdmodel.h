@@ -1,8 +1,8 @@
 // Models of the generator: meshes built in plain arrays (spheres, lathes,
 // extrusions, boxes, quads), materials with embedded textures, keyframe
-// animations and named node trees, written as .krz model files in the
-// layout the game's model loaders read (group model, model, face group,
-// material, texture, animations).
+// animations and named node trees, turned into the library's own model,
+// group model, material, texture and animation objects and written as .krz
+// model files by their Save.
 #pragma once
 
 #include <array>
@@ -124,7 +124,7 @@ Node MakeNode(const std::string& name, Mesh mesh, const OMatrix& m = OMatrix());
 Node MakeGroup(const std::string& name);
 
 // The .krz bytes of a model file whose top-level object is the root, always
-// written as a group model.
+// a group model (OGroupModel::Save into an OChunkWriter).
 std::vector<unsigned char> SaveKrz(const Node& root, const std::string& objectName);
 
 }  // namespace md

@@ -218,7 +218,9 @@ Node MultiplyScore() {
     tp.DrawCentred(*face, "x2", 64, 66, s);
   }
   Mesh coin = Lathe({{0.0001f, -0.15f}, {0.9f, -0.15f}, {0.95f, 0}, {0.9f, 0.15f}, {0.0001f, 0.15f}}, 32, false, false);
-  Mesh m = WithMat(coin, Coloured(C(0xE8B020), 1.0f, 80));
+  Mesh m;
+  m.Append(coin, RotX(kPi / 2), 0);  // the coin's axis along Z, facing the viewer
+  m.groups[0].mat = Coloured(C(0xE8B020), 1.0f, 80);
   // Flat discs with their own texture coordinates across the face.
   auto faceDisc = [&](bool back) {
     Mesh d;
@@ -267,7 +269,7 @@ Node RemoveLine() {
 
 Node LevelUp() {
   // A chunky tile whose faces carry the label picture.
-  auto label = std::make_shared<Image>(128, 128, C(0xE83A3A));
+  auto label = std::make_shared<Image>(LevelUpLabel(C(0xE83A3A)));
   Mesh tile = Box(1.45f, 1.45f, 0.45f);
   return Single("level_up", WithMat(tile, Textured(label, false)));
 }
@@ -648,12 +650,17 @@ Node TurtleRig(const std::string& name, float duration, const std::vector<Turtle
   legs[1].anims.push_back(Turn(duration, fr));
   legs[2].anims.push_back(Turn(duration, bl));
   legs[3].anims.push_back(Turn(duration, br));
+  // The body group moves; the torso inside it turns, and everything turns
+  // with it (a rotation key sets the turning part's axes, a position key its
+  // origin: two nodes keep the two apart).
   body.anims.push_back(Wobble(Anim::kVector, duration, bp));
-  Anim spin = Turn(duration, bq);
-  // The body's rotation lives on the shell so the position key stays free.
-  body.children[0].anims.push_back(spin);
-  body.Add(std::move(headNode));
-  for (Node& l : legs) body.Add(std::move(l));
+  Node torso = MakeGroup("torso");
+  torso.anims.push_back(Turn(duration, bq));
+  for (Node& c : body.children) torso.Add(std::move(c));
+  body.children.clear();
+  torso.Add(std::move(headNode));
+  for (Node& l : legs) torso.Add(std::move(l));
+  body.Add(std::move(torso));
   root.Add(std::move(body));
   return root;
 }

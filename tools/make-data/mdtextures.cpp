@@ -111,7 +111,7 @@ Image SeaBottom(uint32_t seed, Rgba sandLight, Rgba sandDark, Rgba tint) {
 
 // The label of the finish-level bonus: a rounded tile in the colour with a
 // bold upward arrow.
-Image LevelUpLabel(Rgba colour) {
+Image LevelUpLabelPicture(Rgba colour) {
   const int n = 128;
   Image img(n, n, Rgba{colour.r, colour.g, colour.b, 1});
   FillRoundRect(img, 0, 0, n, n, 0, Mix(colour, Hex(0xFFFFFF), 0.35f), Mix(colour, Hex(0x000000), 0.25f));
@@ -125,6 +125,8 @@ Image LevelUpLabel(Rgba colour) {
 }
 
 }  // namespace
+
+Image LevelUpLabel(Rgba colour) { return LevelUpLabelPicture(colour); }
 
 void WriteTextures(const std::string& outDir) {
   TextPainter tp;
@@ -220,7 +222,7 @@ void WriteTextures(const std::string& outDir) {
   // Finish-level labels, one per bubble colour, the last one white.
   const uint32_t labels[7] = {0xE83A3A, 0xF2C12E, 0x3DBE4A, 0x2F7FE0, 0xA050D8, 0xF08A24, 0xE8F4FF};
   for (int i = 0; i < 7; ++i)
-    WriteFile(outDir, "DATA/lu" + std::to_string(i + 1) + ".tga", EncodeTga24(LevelUpLabel(Hex(labels[i]))));
+    WriteFile(outDir, "DATA/lu" + std::to_string(i + 1) + ".tga", EncodeTga24(LevelUpLabelPicture(Hex(labels[i]))));
 
   // Caustics: bright, wobbly cell edges (distance to the nearest two of a
   // set of points, on a torus so it tiles).

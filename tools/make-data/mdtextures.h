@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "mdimage.h"
+
 namespace md {
 
 // The character maps of the glyph sheets, in cell order from the top-left.
@@ -14,6 +16,9 @@ std::vector<uint32_t> CyrillicMap();  // 66 letters, 11 x 8 cells
 
 // The TrueType face the glyphs and captions are drawn with.
 const char* FontPath();
+
+// The finish-level label of a colour: a rounded tile with an upward arrow.
+Image LevelUpLabel(Rgba colour);
 
 void WriteTextures(const std::string& outDir);
 

@@ -188,8 +188,8 @@ def level_keys(mode, level):
     bw = 0 if level < 6 else min(20 + 2 * (level - 6), 60)
     put("black_white_coeff", bw)
     # black (14) is a nuisance, white (13) a help: fewer whites with more colours
-    put("black_coeffs", fmt_list(per_colour(n, lambda k: 30 + 5 * k)))
-    put("white_coeffs", fmt_list(per_colour(n, lambda k: 70 - 5 * k)))
+    put("black_coeffs", fmt_list(per_colour(n, lambda k: 30 + 5 * k + 2 * level)))
+    put("white_coeffs", fmt_list(per_colour(n, lambda k: max(10, 70 - 5 * k - 2 * level))))
     put("remove_lines_bonus_coeffs",
         fmt_list(per_colour(n, lambda k: weights.get("remove_lines", 0) + (5 * k if "remove_lines" in weights else 0))))
     put("finish_level_bonus_coeffs",
@@ -204,19 +204,19 @@ def level_keys(mode, level):
     put("superman_coeff", weights.get("superman", 0))
 
     if mode == 0:
-        tries = max(2, 7 - level // 6)
+        tries = max(2, 6 - level // 5)
         put("try_left", fmt_list(per_colour(n, lambda k: tries + (1 if k < n else 0))))
-        put("num_add_lines", fmt_list([1] if level < 15 else [1, 2]))
-        put("lines_to_appear", min(3 + level // 6, 6))
+        put("num_add_lines", fmt_list([1] if level < 10 else [1, 2] if level < 27 else [2, 3]))
+        put("lines_to_appear", min(3 + level // 5, 6))
     else:
         put("num_add_lines", fmt_list([1]))
-        put("lines_to_appear", min(4 + level // 8, 6))
-        base = 0.00012 + 0.00001 * level
+        put("lines_to_appear", min(4 + level // 6, 7))
+        base = 0.0002 + 0.00002 * level
         put("min_add_speed", fmt_float(base))
         put("max_add_speed", fmt_float(base * 3))
         put("speed_add_lines", "[" + " ".join(fmt_float(0.00001 * (n - k + 1)) for k in range(1, n + 1)) + "]")
         put("num_quick_add", 6 + level // 5)
-        put("m_line_limit", 10 + level)
+        put("m_line_limit", 15 + 2 * level)
         if level >= 14:
             put("m_color_set_coef", fmt_float(0.75))
             put("m_lines_to_change_color_set", fmt_float(3.0 + (level - 14) // 6))
@@ -291,7 +291,7 @@ def main():
                              ("m_height", "3.000000"), ("m_model_pos_x", "0.000000"),
                              ("m_model_pos_y", "2.000000"), ("m_model_pos_z", "0.000000"),
                              ("m_target_pos_x", "0.000000"), ("m_target_pos_y", "-4.000000"),
-                             ("m_target_pos_z", "0.000000"), ("m_model", '"hint_aim.krz"')]:
+                             ("m_target_pos_z", "0.000000"), ("m_model", '"data/hint_arrow.krz"')]:
                     out.append("\t\thint0.%s=%s" % (k, v))
             for name, value in level_keys(mode, level):
                 out.append("\t\t%s=%s" % (name, value))
