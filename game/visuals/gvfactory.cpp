@@ -17,3 +17,8 @@ bool GVVisualFactory::LoadHintModels(GHint* hint, const std::string& modelFile) 
   auto* h = dynamic_cast<CHint*>(hint);
   return h && ::LoadHintModels(h, modelFile);
 }
+
+GVVisualFactory& SceneVisualFactory() {
+  static GVVisualFactory factory;
+  return factory;
+}

@@ -15,3 +15,6 @@ class GVVisualFactory : public GVisualFactory {
   // The hint must be one of NewHint's.
   bool LoadHintModels(GHint* hint, const std::string& modelFile) override;
 };
+
+// The one factory of the process, for the shell to install.
+GVVisualFactory& SceneVisualFactory();
