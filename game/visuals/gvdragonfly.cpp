@@ -10,6 +10,7 @@
 #include "game/rules/ggrid.h"
 #include "game/rules/gpbubble.h"
 #include "game/rules/gsounds.h"
+#include "game/visuals/gvbubble.h"
 
 namespace {
 constexpr float kUnit = 1.0f;
@@ -18,6 +19,8 @@ constexpr int kSoundWings = 25;
 
 OVector3 BubbleDrawPosition(const GBubble* bubble) {
   if (!bubble) return OVector3();
+  const auto* v = dynamic_cast<const GVBubble*>(bubble->GetVisual());
+  if (v && v->m_model) return v->m_model->GetPosition();
   if (bubble->GetPhysical()) return bubble->GetPhysical()->position;
   return OVector3();
 }

@@ -25,7 +25,6 @@
 #include "scene/omodel.h"
 
 class OWindow;
-class OInterface;
 class GGame;
 class GGrid;
 class GVDragonFly;
@@ -116,6 +115,8 @@ class GVisualSpace : public GSceneHooks {
   void SetMenuButtonState(int state);
   // The pointer's cursor quad (or the system cursor outside the game area).
   void DrawCursor(int viewportWidth, int viewportHeight);
+  // The same for a pointer at client (x, y), over the window or not.
+  void DrawCursorAt(bool overWindow, int x, int y, int viewportWidth, int viewportHeight);
 
   // ---- water (gvisualspace_water.cpp) ----
   // Wake, float, spin and tilt of one bubble visual on the water.
@@ -130,13 +131,9 @@ class GVisualSpace : public GSceneHooks {
   // ---- ties to the shell ----
   // What the menu button calls when clicked (the main window's menu).
   void SetMenuHandler(std::function<void()> handler) { m_menu_handler = std::move(handler); }
-  // The camera of the screens, whose viewport follows the window too.
-  void SetInterfaceCamera(OCamera* camera) { m_interface_camera = camera; }
   // The display-mode divisor of the menu button's hit test: true for
   // 1024 x 768, false for 800 x 600. Read from the options when unset.
   std::function<bool()> m_large_mode;
-  // Draws the open screen's control tree over the scene.
-  std::function<void(OInterface*)> m_render_interface;
 
   // ---- members ----
   OCamera m_camera;
@@ -178,7 +175,6 @@ class GVisualSpace : public GSceneHooks {
   int m_max_level_lines = 0;
 
   std::function<void()> m_menu_handler;
-  OCamera* m_interface_camera = nullptr;
   // The renderer this scene made (deleted with the scene); null when one
   // existed before.
   bool m_owns_renderer = false;

@@ -11,6 +11,7 @@
 #include "game/rules/gsounds.h"
 #include "game/visuals/gresources.h"
 #include "game/visuals/gvisualspace_parts.h"
+#include "gui/ointerface.h"
 #include "render/orenderer.h"
 #include "platform/sdl/osdlwindow.h"
 #include "render/owindow.h"
@@ -38,7 +39,7 @@ void DrawShell(const OModel& over, float scale) {
 void GVisualSpace::Resize(int width, int height) {
   m_camera.SetViewport(0, 0, width, height);
   ScreenCamera.SetViewport(0, 0, width, height);
-  if (m_interface_camera) m_interface_camera->SetViewport(0, 0, width, height);
+  gGuiCamera.SetViewport(0, 0, width, height);
 }
 
 void GVisualSpace::Update(double dt) {
@@ -277,14 +278,14 @@ void GVisualSpace::Draw(bool capture) {
   m_menu_bar.Render();
   if (ORefPtr<OModel> button = m_menu_bar.FindModel("btn_menu_normal")) button->Render();
   ScreenCamera.Disable();
-  if (ScreenOpen(m_window) && m_render_interface) m_render_interface(m_window->GetInterface());
+  if (ScreenOpen(m_window)) m_window->GetInterface()->Render();
   ScreenCamera.Enable();
 
   if (m_grid && m_grid->HasShootOrder() && !ScreenOpen(m_window) && !IsCaptionShown()) {
     if (auto* hint = dynamic_cast<CHint*>(m_grid->GetShootOrder())) {
       hint->SetPositions(hint->m_model_pos[0], hint->m_model_pos[1], hint->m_model_pos[2], hint->m_target_pos[0],
                          hint->m_target_pos[1], hint->m_target_pos[2]);
-      hint->Draw(m_interface_camera ? static_cast<const O3D*>(m_interface_camera) : &m_camera);
+      hint->Draw(&gGuiCamera);
     }
   }
 
@@ -294,13 +295,16 @@ void GVisualSpace::Draw(bool capture) {
 
 void GVisualSpace::DrawCursor(int w, int h) {
   if (!m_window) return;
-  const int cx = m_window->mouseX;
-  const int cy = m_window->mouseY;
-  // The pointer must be over this window, within the client area and more
-  // than 5 pixels from its top and bottom edges.
+  // The pointer must be over this window.
   const bool focused = m_window->native && SDL_GetMouseFocus() == platform::SdlWindowOf(m_window->native);
-  const bool inside = focused && cx >= 0 && cx <= m_window->width && cy >= 5 &&
-                      cy <= m_window->height - 5;
+  DrawCursorAt(focused, m_window->mouseX, m_window->mouseY, w, h);
+}
+
+void GVisualSpace::DrawCursorAt(bool overWindow, int cx, int cy, int w, int h) {
+  // Within the client area and more than 5 pixels from its top and bottom.
+  const int cw = m_window ? m_window->width : w;
+  const int ch = m_window ? m_window->height : h;
+  const bool inside = overWindow && cx >= 0 && cx <= cw && cy >= 5 && cy <= ch - 5;
   if (!inside) {
     if (!s_cursor_shown) {
       SDL_ShowCursor(SDL_ENABLE);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/orandom.h"
+#include "game/visuals/gvbubble.h"
 #include "game/visuals/gvdragonfly.h"
 #include "game/visuals/gvfog.h"
 #include "scene/omaterial.h"
@@ -125,6 +126,116 @@ TEST(DragonFly, FacingIgnoresAVerticalDirection) {
   const OMatrix m = fly.matrix;
   fly.FaceDirection(OVector3(0.0f, 0.0f, 1.0f));
   EXPECT_EQ(m, fly.matrix);
+}
+
+}  // namespace
+
+// ---- where the scene sends the dragonfly ------------------------------------
+
+namespace {
+
+class DragonFlyTargets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gDragonFlyPicks = GDragonFlyPicks();
+    CosmeticRandom().Seed(5);
+    fly.SetPosition(OVector3(0.0f, 0.0f, -1.0f));
+    fly.state = GVDragonFly::kPerched;
+    fly.timer = -1.0;
+  }
+  void TearDown() override {
+    for (GVBubble* b : bubbles) delete b;
+    gDragonFlyPicks = GDragonFlyPicks();
+  }
+  void AddBubble(float x, float y, int state = 0, int kind = 0) {
+    auto* v = new GVBubble;
+    v->m_model = new OGroupModel;
+    v->m_model->SetPosition(OVector3(x, y, 0.0f));
+    v->m_state = state;
+    v->m_kind = kind;
+    bubbles.push_back(v);
+  }
+  bool AtCorner(float reach) const {
+    return std::fabs(std::fabs(fly.target.x) - reach) < 1e-5f && std::fabs(std::fabs(fly.target.y) - reach) < 1e-5f &&
+           fly.target.z == 0.0f;
+  }
+  rules_fakes::RulesFakes fakes;
+  GVDragonFly fly;
+  std::vector<GVBubble*> bubbles;
+};
+
+TEST_F(DragonFlyTargets, RestingOffTheBubblesItFliesToOne) {
+  AddBubble(4.0f, 4.0f);
+  AddBubble(-4.0f, 4.0f);
+  AddBubble(4.0f, -4.0f);
+  CheckDragonFlyRetarget(&fly, bubbles, 10, 12);
+  EXPECT_EQ(GVDragonFly::kClimb, fly.state);
+  EXPECT_EQ(4.0f, std::fabs(fly.target.x));
+  EXPECT_EQ(4.0f, std::fabs(fly.target.y));
+  EXPECT_EQ(-1.0f, fly.target.z);
+  EXPECT_EQ(1, gDragonFlyPicks.picks);
+  EXPECT_EQ(-1, fly.targetCell);  // no game: no cell to follow
+}
+
+TEST_F(DragonFlyTargets, ARestingDragonflyNearABubbleStaysUntilItsRestIsOver) {
+  AddBubble(0.1f, 0.1f);
+  AddBubble(-4.0f, 4.0f);
+  AddBubble(4.0f, -4.0f);
+  fly.timer = 2000.0;
+  CheckDragonFlyRetarget(&fly, bubbles, 10, 12);
+  EXPECT_EQ(GVDragonFly::kPerched, fly.state);
+  EXPECT_EQ(0, gDragonFlyPicks.picks);
+  fly.timer = -1.0;
+  CheckDragonFlyRetarget(&fly, bubbles, 10, 12);
+  EXPECT_EQ(GVDragonFly::kClimb, fly.state);
+  // a moving bubble close by sends it off even in flight
+  fly.state = GVDragonFly::kCruise;
+  bubbles[0]->m_state = 2;
+  CheckDragonFlyRetarget(&fly, bubbles, 10, 12);
+  EXPECT_EQ(2, gDragonFlyPicks.picks);
+}
+
+TEST_F(DragonFlyTargets, WithFewBubblesItGoesToACornerOnceAndCountsOn) {
+  AddBubble(4.0f, 4.0f);
+  CheckDragonFlyRetarget(&fly, bubbles, 10, 12);
+  EXPECT_TRUE(AtCorner(17.0f));
+  EXPECT_TRUE(gDragonFlyPicks.away);
+  EXPECT_EQ(-1, fly.targetCell);
+  for (int k = 0; k < 100; ++k) {
+    fly.state = GVDragonFly::kPerched;
+    fly.target = OVector3();
+    CheckDragonFlyRetarget(&fly, bubbles, 10, 12);
+    EXPECT_EQ(OVector3(), fly.target);  // no more launches while away
+  }
+  EXPECT_EQ(101, gDragonFlyPicks.picks);
+  fly.state = GVDragonFly::kPerched;
+  CheckDragonFlyRetarget(&fly, bubbles, 10, 12);  // past 100: start again
+  EXPECT_FALSE(gDragonFlyPicks.away);
+  EXPECT_EQ(1, gDragonFlyPicks.picks);
+}
+
+TEST_F(DragonFlyTargets, RocksAndHiddenBubblesAreNoTargets) {
+  AddBubble(4.0f, 4.0f, 0, kBubbleRock);
+  AddBubble(-4.0f, 4.0f, 0, kBubbleRock);
+  AddBubble(4.0f, -4.0f, 0, kBubbleRock);
+  CheckDragonFlyRetarget(&fly, bubbles, 10, 12);
+  EXPECT_EQ(GVDragonFly::kPerched, fly.state);  // nothing launched
+  EXPECT_EQ(1, gDragonFlyPicks.picks);
+}
+
+TEST_F(DragonFlyTargets, APokeWithoutBubblesSendsItToACorner) {
+  fly.targetCell = 7;
+  PokeDragonFlyAway(&fly, bubbles, 14, 9);
+  EXPECT_EQ(GVDragonFly::kClimb, fly.state);
+  EXPECT_TRUE(AtCorner(19.0f));
+  EXPECT_EQ(7, fly.targetCell);  // untouched
+  EXPECT_FALSE(gDragonFlyPicks.away);
+  EXPECT_EQ(0, gDragonFlyPicks.picks);
+  AddBubble(4.0f, 4.0f);
+  AddBubble(-4.0f, 4.0f);
+  AddBubble(4.0f, -4.0f);
+  PokeDragonFlyAway(&fly, bubbles, 14, 9);
+  EXPECT_EQ(-1.0f, fly.target.z);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "game/rules/ggame.h"
 #include "game/rules/ggrid.h"
 #include "game/visuals/gresources.h"
+#include "game/visuals/gvbubble.h"
+#include "game/visuals/gvgun.h"
 #include "game/visuals/gvisualspace.h"
 #include "render/oglrenderer.h"
 #include "render/owindow.h"
@@ -97,6 +99,37 @@ TEST_F(SceneOnDisplay, BothKindsOfLevelDrawTheirScene) {
     const int lit = LitPixels(arcade ? "scene-arcade" : "scene-strategy");
     EXPECT_GT(lit, window.width * window.height / 2) << (arcade ? "arcade" : "strategy");
   }
+}
+
+TEST_F(SceneOnDisplay, BubblesTheGunAndTheNextBubbleAreDrawnOnTheField) {
+  scene->StartLevel(&game, 10, 12, false);
+  for (int i = 0; i < 200 && scene->IsFogShown(); ++i) scene->Update(50.0);
+  std::vector<std::unique_ptr<GVBubble>> bubbles;
+  const int kinds[] = {0, 0, 0, 2, 5, 0, 11, 0, 6, 0, 0, 1};
+  for (int k = 0; k < 12; ++k) {
+    bubbles.emplace_back(CreateVisualBubble(k % 6, kinds[k], true));
+    GVBubble* b = bubbles.back().get();
+    b->SetPosition(-9.0 + 2.1 * (k % 6) + (k / 6) * 1.05, -10.0 + 1.8 * (k / 6));
+    b->AddToScene();
+    b->SetState(0);
+  }
+  GVGun gun;
+  gun.Create();
+  gun.SetCurrent(3, 0);
+  gun.SetNext(1, 0);
+  gun.SetPosition(0.0, 10.0);
+  gun.AttachToScene();
+  gun.SetVisible(true);
+  for (int i = 0; i < 10; ++i) {
+    for (auto& b : bubbles) b->Update(30.0);
+    gun.Update(30.0);
+    scene->Update(30.0);
+    scene->Draw(false);
+  }
+  scene->Draw(true);
+  EXPECT_EQ(GL_NO_ERROR, glGetError());
+  EXPECT_GT(LitPixels("scene-bubbles"), window.width * window.height / 2);
+  scene->DetachAll();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/visuals/clineindicator.h"
 #include "game/visuals/cpokkoturtle.h"
 #include "game/visuals/gresources.h"
+#include "game/visuals/gvbonuspanel.h"
 #include "game/visuals/gvbubble.h"
 #include "game/visuals/gvdragonfly.h"
 #include "game/visuals/gvfog.h"
@@ -206,6 +207,62 @@ TEST_F(SceneOnDataSet, TheMenuButtonShowsOnePartForEachState) {
   EXPECT_FALSE(visible("btn_menu_active"));
   scene->SetMenuButtonState(7);
   EXPECT_FALSE(visible("btn_menu_normal") || visible("btn_menu_active") || visible("btn_menu_pressed"));
+}
+
+TEST_F(SceneOnDataSet, TheGunPlacesTheBonusPanelAndTheNextBubble) {
+  for (bool arcade : {false, true}) {
+    scene->StartLevel(&game, 10, 12, arcade);
+    GVGun gun;
+    gun.Create();
+    gun.SetCurrent(2, 0);
+    gun.SetNext(4, 0);
+    gun.SetPosition(0.5, 11.0);
+    gun.AttachToScene();
+    EXPECT_DOUBLE_EQ(10 * -0.35 * GridDistance, scene->m_bonus_panel->x);
+    EXPECT_DOUBLE_EQ(11.0 - (arcade ? 2.25 : 1.72), scene->m_bonus_panel->y);
+    const OVector3 f = scene->m_flower.GetPosition();
+    const OVector3 n = static_cast<GVBubble*>(gun.NextBubble())->m_model->GetPosition();
+    EXPECT_FLOAT_EQ(f.x + 1.0f, n.x);
+    EXPECT_FLOAT_EQ(f.y - 0.3f, n.y);
+    EXPECT_FLOAT_EQ(f.z - 0.65f, n.z);
+    scene->DetachAll();
+  }
+}
+
+TEST_F(SceneOnDataSet, TheCursorQuadFollowsThePointerInsideTheGameArea) {
+  scene->StartLevel(&game, 10, 12, false);
+  scene->m_large_mode = [] { return true; };
+  const OVector3 away(-1.0f, -1.0f, -1.0f);
+  // Within 5 pixels of the top or bottom, or off the window: no quad.
+  for (int y : {0, 4, 764, 768}) {
+    scene->m_cursor.SetPosition(away);
+    scene->DrawCursorAt(true, 200, y, 1024, 768);
+    EXPECT_EQ(away.x, scene->m_cursor.GetPosition().x) << y;
+  }
+  scene->DrawCursorAt(false, 200, 300, 1024, 768);
+  EXPECT_EQ(away.x, scene->m_cursor.GetPosition().x);
+  scene->DrawCursorAt(true, 256, 5, 1024, 768);
+  EXPECT_EQ(256.0f, scene->m_cursor.GetPosition().x);
+  EXPECT_EQ(763.0f, scene->m_cursor.GetPosition().y);
+  // Over the menu button the second quad shows, 20 right and 20 down.
+  scene->DrawCursorAt(true, 950, 700, 1024, 768);
+  EXPECT_EQ(970.0f, scene->m_cursor2.GetPosition().x);
+  EXPECT_EQ(48.0f, scene->m_cursor2.GetPosition().y);
+  // The loaded colour tints the first quad; 13 reads entry 6 and 14 entry 7.
+  GVGun gun;
+  scene->m_gun = &gun;
+  struct Tint {
+    int colour;
+    int entry;
+  };
+  for (Tint t : {Tint{2, 2}, Tint{13, 6}, Tint{14, 7}}) {
+    gun.currentColour = t.colour;
+    scene->DrawCursorAt(true, 300, 300, 1024, 768);
+    const OColor4 a = scene->m_cursor.GetMaterial(0)->GetAmbient();
+    EXPECT_FLOAT_EQ(1.6f * gBubbleColors[t.entry].r, a.r) << t.colour;
+    EXPECT_FLOAT_EQ(1.6f * gBubbleColors[t.entry].b, a.b) << t.colour;
+  }
+  scene->m_gun = nullptr;
 }
 
 }  // namespace
