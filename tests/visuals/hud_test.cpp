@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "game/rules/ggame.h"
 #include "game/visuals/chint.h"
 #include "game/visuals/clineindicator.h"
 #include "game/visuals/ghudfont.h"
@@ -205,4 +206,19 @@ TEST_F(HintFiles, ModelsLoadScaledAndPlaced) {
   auto* marker = static_cast<OGroupModel*>(hint.modelB);
   EXPECT_NEAR(marker->FindModel("target_glow")->GetPosition().y, -0.1f, 1e-6);
   EXPECT_NEAR(marker->FindModel("target_0")->GetPosition().y, 0.1f, 1e-6);
+}
+
+TEST_F(Hud, RussianEdition) {
+  gResources.textures.push_back(ORefPtr<OTexture>(new OTexture));  // the Cyrillic letters
+  gRussianTexts = true;
+  GVTryLeft t;
+  t.CreateFont(3);
+  t.SetValue(13);
+  // "Оставшиеся выстрелы: 3" in Windows-1251.
+  EXPECT_STREQ(t.text.GetText(), "\xCE\xF1\xF2\xE0\xE2\xF8\xE8\xE5\xF1\xFF \xE2\xFB\xF1\xF2\xF0\xE5\xEB\xFB: 3");
+  EXPECT_EQ(t.font->glyphs[0xC0].texture.Get(), gResources.GetTexture(16).Get());  // А
+  EXPECT_EQ(t.font->glyphs[0xB8].texture.Get(), gResources.GetTexture(16).Get());  // ё
+  GVBonusPanel panel;
+  EXPECT_EQ(panel.HintText(0, 14), "\xC1\xE5\xF1\xF1\xEC\xE5\xF0\xF2\xED\xE0\xFF \xF2\xEE\xF0\xE2\xE0");
+  gRussianTexts = false;
 }
