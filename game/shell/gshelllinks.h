@@ -1,0 +1,59 @@
+// What the main window uses of the screens, the game scene and the audio,
+// gathered in small functions so that the window's own logic reads the same
+// whichever of them the program has.
+//
+// Not yet in the program (each function below says what it stands for):
+// - the screen classes: NewScreen makes none, so every screen id opens
+//   nothing and the main window walks the start-up path without screens;
+// - the game scene: a plain renderer and camera clear the picture to the
+//   sea colour; the display-mode switch goes straight to the window layer;
+// - the game resources and the audio: nothing is loaded, the game is silent.
+#pragma once
+
+#include "game/shell/gscreenresult.h"
+
+class GGrid;
+class GInterface;
+class OMainWindow;
+
+// ---- screens ---------------------------------------------------------------
+// A new screen object for a screen id, or null when this build has no class
+// for it.
+GInterface* NewScreen(int id);
+// The screen's set-up with its default result and extra argument; false when
+// a layout file cannot be loaded.
+bool InitScreen(GInterface* screen, OMainWindow* owner, GScreenResult result, int extra,
+                const char* layout);
+int ScreenState(GInterface* screen);
+GScreenResult ScreenResult(GInterface* screen);
+void RenderScreen(GInterface* screen);
+void ScreenKeyDown(GInterface* screen, int key);
+void ScreenKeyUp(GInterface* screen, int key);
+bool IsBonusInfoScreen(GInterface* screen);
+void DeleteScreen(GInterface* screen);
+// The modal root: made, given the screen as its only child, and taken apart.
+void HostScreen(OMainWindow* window, GInterface* screen);
+void AddScreenAgain(GInterface* screen);
+void UnhostScreen(OMainWindow* window, GInterface* screen);
+void DeleteModalRoot();
+
+// ---- game scene ------------------------------------------------------------
+bool SceneCreate(OMainWindow* window);
+bool SceneExists();
+void SceneDestroy();
+bool SceneSetScreenMode(OMainWindow* window, int bits, int width, int height, int refresh,
+                        bool fullscreen);
+void SceneResize(int width, int height);
+void SceneUpdate(double dt);
+void SceneDraw();
+void ScenePresent();
+void SceneFadeCaption();
+void SceneSetGrid(GGrid* grid);
+void SceneLButtonDown(int x, int y);
+void SceneRButtonDown(int x, int y);
+void SceneMouseMove(int x, int y);
+bool SceneLoadResources();
+
+// ---- audio -------------------------------------------------------------------
+void AudioLoad(OMainWindow* window);
+void AudioRelease();

@@ -1,0 +1,171 @@
+// The main window's screen switch and start-up steps that need no window.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/rules/ggame.h"
+#include "game/rules/glevelconfig.h"
+#include "game/shell/gglobals.h"
+#include "game/shell/omainwindow.h"
+#include "platform/oplatform.h"
+
+namespace {
+
+void Touch(const char* file) { ASSERT_TRUE(platform::WriteFileAtomically(file, "x", 1)); }
+
+TEST(ScreenList, ItemsAndBlanks) {
+  struct Case {
+    const char* list;
+    int n;
+    const char* item;
+  };
+  const Case cases[] = {
+      {"a.krz  b.krz", 0, "a.krz"},
+      {"a.krz  b.krz", 1, "b.krz"},
+      {"a.krz  b.krz", 2, ""},
+      {"  one.krz", 0, "one.krz"},
+      {"x.krz tail", 1, ""},  // a last name without the ending is no item
+      {"", 0, ""},
+      {"a.krzb.krz", 1, "b.krz"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ListItemAt(c.list, c.n), c.item) << c.list << " " << c.n;
+  EXPECT_EQ(TrimSpaces("   "), "");
+  EXPECT_EQ(TrimSpaces(" a b "), "a b");
+  EXPECT_EQ(TrimSpaces("\ta\t"), "\ta\t");
+}
+
+class ScreenSwitch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = gOptions;
+    for (const char* f : {"game0.sav", "game1.sav", "tmp.sav", "options.dat", "top.dat"})
+      platform::RemoveFile(f);
+    gLevelConfig = new GLevelConfig;
+    gLevelConfig->Load(FRL_BINARY_DIR "/game/DATA/bubbles.cfg");
+  }
+  void TearDown() override {
+    delete gMainWindow.m_game;
+    gMainWindow.m_game = nullptr;
+    gMainWindow.m_menuScreen = nullptr;
+    delete gLevelConfig;
+    gLevelConfig = nullptr;
+    gOptions = saved_;
+    for (const char* f : {"game0.sav", "game1.sav", "tmp.sav", "options.dat", "top.dat"})
+      platform::RemoveFile(f);
+  }
+  GOptions saved_;
+};
+
+TEST_F(ScreenSwitch, IdsWithoutWork) {
+  EXPECT_TRUE(gMainWindow.ShowScreen(0));
+  EXPECT_FALSE(gMainWindow.ShowScreen(6));
+  EXPECT_FALSE(gMainWindow.ShowScreen(26));
+  EXPECT_FALSE(gMainWindow.ShowScreen(-1));
+  EXPECT_EQ(gMainWindow.m_game, nullptr);
+}
+
+TEST_F(ScreenSwitch, NextBonusInfoWalksTheList) {
+  gOptions.iBonusInfoList = "a.krz  b.krz";
+  gOptions.iBonusInfoIndex = 1;
+  EXPECT_TRUE(gMainWindow.ShowScreen(14));
+  EXPECT_EQ(gOptions.iBonusInfoIndex, 2);
+  EXPECT_FALSE(gMainWindow.ShowScreen(14));
+  EXPECT_EQ(gOptions.iBonusInfoIndex, 3);
+}
+
+TEST_F(ScreenSwitch, HiScoreEntryWithoutQualifyingScoreGoesToTheMenu) {
+  gOptions.GameKind = 1;
+  gOptions.iLevel = 4;
+  gOptions.iScore = 0;
+  EXPECT_TRUE(gMainWindow.ShowScreen(5));
+  EXPECT_EQ(gOptions.iLevel, 0);
+  // An unknown game kind has no table and does not reach past the two.
+  gOptions.GameKind = 7;
+  gOptions.iScore = 100;
+  EXPECT_TRUE(gMainWindow.ShowScreen(5));
+}
+
+TEST_F(ScreenSwitch, NewGameOfEachKind) {
+  gOptions.GameKind = 0;
+  gOptions.iLevel = 3;
+  gOptions.iKeepLevel = false;
+  gOptions.iLastHiScoreRow = 4;
+  gOptions.iUseCounter = 0;
+  ASSERT_TRUE(gMainWindow.ShowScreen(1));
+  ASSERT_NE(gMainWindow.m_game, nullptr);
+  EXPECT_EQ(gMainWindow.m_game->GetKind(), 0);
+  EXPECT_EQ(gOptions.iLevel, 0);
+  EXPECT_EQ(gOptions.iLastHiScoreRow, -1);
+  EXPECT_EQ(gOptions.iUseCounter, 1);
+
+  // Going to a level with a game of the other kind makes a new game at 0.
+  gOptions.GameKind = 1;
+  gOptions.iLevel = 2;
+  gOptions.iKeepLevel = true;
+  EXPECT_FALSE(gMainWindow.ShowScreen(22));
+  ASSERT_NE(gMainWindow.m_game, nullptr);
+  EXPECT_EQ(gMainWindow.m_game->GetKind(), 1);
+  EXPECT_FALSE(gOptions.iKeepLevel);
+  EXPECT_EQ(gOptions.iLevel, 0);
+
+  // Of the same kind it stays the same game.
+  GGame* game = gMainWindow.m_game;
+  gOptions.iLevel = 1;
+  EXPECT_FALSE(gMainWindow.ShowScreen(22));
+  EXPECT_EQ(gMainWindow.m_game, game);
+
+  // An unknown kind makes no game and keeps the running one.
+  gOptions.GameKind = 5;
+  EXPECT_TRUE(gMainWindow.ShowScreen(1));
+  EXPECT_EQ(gMainWindow.m_game, game);
+}
+
+TEST_F(ScreenSwitch, MenuAfterALostGameDropsItsSaveAndStartsTheDemo) {
+  gOptions.GameKind = 0;
+  ASSERT_TRUE(gMainWindow.ShowScreen(1));
+  GGame* game = gMainWindow.m_game;
+  game->SetIState(GGame::kFinishedGame);
+  Touch("game0.sav");
+  EXPECT_TRUE(gMainWindow.ShowScreen(9));
+  EXPECT_FALSE(platform::FileExists("game0.sav"));
+  EXPECT_EQ(game->GetIState(), GGame::kDemo);
+}
+
+TEST_F(ScreenSwitch, MapInStrategyGoesStraightToTheLevel) {
+  gOptions.GameKind = 0;
+  ASSERT_TRUE(gMainWindow.ShowScreen(1));
+  GGame* game = gMainWindow.m_game;
+  gOptions.iKeepLevel = true;
+  gOptions.iLevel = 1;
+  EXPECT_TRUE(gMainWindow.ShowScreen(20));
+  EXPECT_FALSE(gOptions.iKeepLevel);
+  EXPECT_EQ(gMainWindow.m_game, game);
+}
+
+TEST_F(ScreenSwitch, HistoryInStrategyLeadsToTutorialOrGame) {
+  gOptions.GameKind = 0;
+  gOptions.iFirstUse = false;
+  EXPECT_TRUE(gMainWindow.ShowScreen(18));
+  ASSERT_NE(gMainWindow.m_game, nullptr);  // straight to a new game
+  EXPECT_FALSE(gOptions.iKeepLevel);
+}
+
+TEST(StartOptions, UnreadableOptionsDeleteTheSavedGames) {
+  for (const char* f : {"game0.sav", "game1.sav", "tmp.sav"}) Touch(f);
+  platform::RemoveFile("options.dat");
+  gOptions.GameKind = 0;
+  EXPECT_FALSE(LoadOptionsAtStart());
+  EXPECT_EQ(gOptions.GameKind, 1);
+  for (const char* f : {"game0.sav", "game1.sav", "tmp.sav"}) EXPECT_FALSE(platform::FileExists(f));
+
+  // Readable options leave them alone.
+  gOptions.Save();
+  Touch("game0.sav");
+  EXPECT_TRUE(LoadOptionsAtStart());
+  EXPECT_TRUE(platform::FileExists("game0.sav"));
+  platform::RemoveFile("game0.sav");
+  platform::RemoveFile("options.dat");
+  gOptions.SetDefaults();
+}
+
+}  // namespace
