@@ -258,6 +258,9 @@ namespace {
 TEST(ShallowWaterStates, BottomIsUnlitThenTheSurfaceBlendsInTheSameMaterial) {
   FakeRenderer r;
   shallow_water w;
+  // Without the caustic layer (another test may have loaded it).
+  OTexture* const caustics = gCausticsTexture;
+  gCausticsTexture = nullptr;
   w.Create(OVector3(1.0f, 2.0f, 3.0f), 8.0f, 8.0f, 4, 4);
   OTexture bottom;
   bottom.Create(2, 4, 4, kTexFormatRGB, true);
@@ -267,9 +270,17 @@ TEST(ShallowWaterStates, BottomIsUnlitThenTheSurfaceBlendsInTheSameMaterial) {
   const std::vector<std::string> bottomOps = {"PushState", "MultMatrix", "MultMatrix", "SetMaterial",
                                               "SetDepthTest", "SetTexture", "ReapplyStates", "PushState"};
   EXPECT_EQ(bottomOps, ops);
-  ASSERT_EQ(1u, r.depthTests.size());
-  EXPECT_EQ(kCompareLess, r.depthTests[0].func);
-  EXPECT_TRUE(r.depthTests[0].write);
+  if (caustics) {
+    gCausticsTexture = caustics;
+    r.Clear();
+    w.DrawBottom();
+    EXPECT_EQ(2, r.Count("SetTexture"));  // bottom on unit 0, caustics on unit 1
+    EXPECT_EQ(1, r.textureUnits.back());
+  }
+  gCausticsTexture = caustics;
+  ASSERT_FALSE(r.depthTests.empty());
+  EXPECT_EQ(kCompareLess, r.depthTests.back().func);
+  EXPECT_TRUE(r.depthTests.back().write);
   EXPECT_FALSE(w.GetMaterial().enabled);  // stays off until a new material comes
   r.Clear();
   w.DrawWaterSurface();
