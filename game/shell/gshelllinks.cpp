@@ -2,27 +2,97 @@
 
 #include <memory>
 
+#include <SDL.h>
+
 #include "foundation/olog.h"
+#include "game/shell/gglobals.h"
+#include "game/shell/gscreens.h"
 #include "game/shell/omainwindow.h"
+#include "gui/ointerface.h"
 #include "render/oglrenderer.h"
 #include "render/oscreenmode.h"
 #include "scene/ocamera.h"
 
-// ---- screens: no screen class is in this build yet -------------------------
+// ---- screens ---------------------------------------------------------------
 
-GInterface* NewScreen(int) { return nullptr; }
-bool InitScreen(GInterface*, OMainWindow*, GScreenResult, int, const char*) { return false; }
-int ScreenState(GInterface*) { return 0; }
-GScreenResult ScreenResult(GInterface*) { return GScreenResult(); }
-void RenderScreen(GInterface*) {}
-void ScreenKeyDown(GInterface*, int) {}
-void ScreenKeyUp(GInterface*, int) {}
-bool IsBonusInfoScreen(GInterface*) { return false; }
-void DeleteScreen(GInterface*) {}
-void HostScreen(OMainWindow*, GInterface*) {}
-void AddScreenAgain(GInterface*) {}
-void UnhostScreen(OMainWindow* window, GInterface*) { window->SetInterface(nullptr); }
-void DeleteModalRoot() {}
+GInterface* NewScreen(int id) {
+  switch (id) {
+    case kShowLogo:
+      return new GLogoWnd;
+    case kShowIntro:
+      return new GIntroWnd;
+    case kShowMainMenu:
+    case kShowMenuQuiet:
+      return new GMenuWnd;
+    case kShowPickGame:
+      return new GPickGameWnd;
+    case kShowContinue:
+      return new GContinueWnd;
+    case kShowQuitQuestion:
+      return new GQuitTheGameWnd;
+    case kShowTutorial:
+      return new GTutorialWnd;
+    default:
+      // Not in this build yet: help, history, final, bonus hints, hi-score
+      // entry, level map, options and top ten.
+      return nullptr;
+  }
+}
+
+bool InitScreen(GInterface* screen, OMainWindow* owner, GScreenResult result, int extra,
+                const char* layout) {
+  return screen->Setup(owner, result.flag, result.next, extra, layout);
+}
+
+int ScreenState(GInterface* screen) { return screen ? screen->GetScreenState() : 0; }
+
+GScreenResult ScreenResult(GInterface* screen) {
+  return screen ? screen->GetResult() : GScreenResult();
+}
+
+void RenderScreen(GInterface* screen) {
+  if (screen) screen->Render();
+}
+
+void ScreenKeyDown(GInterface* screen, int key) {
+  bool handled = true;
+  if (screen) screen->OnDown(key, &handled);
+}
+
+void ScreenKeyUp(GInterface* screen, int key) {
+  bool handled = true;
+  if (screen) screen->OnUp(key, &handled);
+}
+
+bool IsBonusInfoScreen(GInterface*) {
+  // The bonus hint screen is not in this build yet.
+  return false;
+}
+
+void DeleteScreen(GInterface* screen) { delete screen; }
+
+void HostScreen(OMainWindow* window, GInterface* screen) {
+  gModalRoot = new O3DInterface;
+  window->SetInterface(gModalRoot);
+  gModalRoot->AddChild(screen);
+  screen->SetState(kStateActive, true);
+}
+
+void AddScreenAgain(GInterface* screen) {
+  if (gModalRoot) gModalRoot->AddChild(screen);
+}
+
+void UnhostScreen(OMainWindow* window, GInterface* screen) {
+  if (gModalRoot) gModalRoot->RemoveChild(screen);
+  window->SetInterface(nullptr);
+}
+
+void DeleteModalRoot() {
+  delete gModalRoot;
+  gModalRoot = nullptr;
+}
+
+void ShowSystemCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
 // ---- game scene: a renderer and a camera that clear to the sea colour -------
 

@@ -3,8 +3,8 @@
 // whichever of them the program has.
 //
 // Not yet in the program (each function below says what it stands for):
-// - the screen classes: NewScreen makes none, so every screen id opens
-//   nothing and the main window walks the start-up path without screens;
+// - some screen classes: NewScreen makes none for them, so their ids open
+//   nothing (logged);
 // - the game scene: a plain renderer and camera clear the picture to the
 //   sea colour; the display-mode switch goes straight to the window layer;
 // - the game resources and the audio: nothing is loaded, the game is silent.
@@ -36,6 +36,7 @@ void HostScreen(OMainWindow* window, GInterface* screen);
 void AddScreenAgain(GInterface* screen);
 void UnhostScreen(OMainWindow* window, GInterface* screen);
 void DeleteModalRoot();
+void ShowSystemCursor(bool shown);
 
 // ---- game scene ------------------------------------------------------------
 bool SceneCreate(OMainWindow* window);

@@ -7,7 +7,9 @@
 #include "game/rules/glevelconfig.h"
 #include "game/shell/gglobals.h"
 #include "game/shell/omainwindow.h"
+#include "gui/ointerface.h"
 #include "platform/oplatform.h"
+#include "shell/shell_folder.h"
 
 namespace {
 
@@ -38,8 +40,7 @@ class ScreenSwitch : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = gOptions;
-    for (const char* f : {"game0.sav", "game1.sav", "tmp.sav", "options.dat", "top.dat"})
-      platform::RemoveFile(f);
+    ASSERT_TRUE(folder_.ok());
     gLevelConfig = new GLevelConfig;
     gLevelConfig->Load(FRL_BINARY_DIR "/game/DATA/bubbles.cfg");
   }
@@ -49,10 +50,14 @@ class ScreenSwitch : public ::testing::Test {
     gMainWindow.m_menuScreen = nullptr;
     delete gLevelConfig;
     gLevelConfig = nullptr;
+    // A screen a test opened goes with its root.
+    gMainWindow.SetInterface(nullptr);
+    delete gModalRoot;
+    gModalRoot = nullptr;
+    gCurrentScreen = nullptr;
     gOptions = saved_;
-    for (const char* f : {"game0.sav", "game1.sav", "tmp.sav", "options.dat", "top.dat"})
-      platform::RemoveFile(f);
   }
+  ShellFolder folder_{"shell-switch"};
   GOptions saved_;
 };
 
@@ -151,6 +156,7 @@ TEST_F(ScreenSwitch, HistoryInStrategyLeadsToTutorialOrGame) {
 }
 
 TEST(StartOptions, UnreadableOptionsDeleteTheSavedGames) {
+  ShellFolder folder("shell-options");
   for (const char* f : {"game0.sav", "game1.sav", "tmp.sav"}) Touch(f);
   platform::RemoveFile("options.dat");
   gOptions.GameKind = 0;

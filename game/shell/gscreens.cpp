@@ -1,0 +1,424 @@
+#include "game/shell/gscreens.h"
+
+#include "foundation/orefptr.h"
+#include "game/rules/ggame.h"
+#include "game/shell/gglobals.h"
+#include "game/shell/omainwindow.h"
+#include "gui/ointerface.h"
+#include "platform/oplatform.h"
+#include "game/shell/gshelllinks.h"
+#include "scene/oblend.h"
+#include "scene/olight.h"
+#include "scene/oteststates.h"
+#include "scene/otexture.h"
+
+namespace {
+
+constexpr int kKeyEsc = 27;
+constexpr int kKeyEnter = 13;
+constexpr int kKeySpaceBar = 32;
+constexpr float kFadeRate = 0.0055f;
+
+const char kLatinLetters[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz|\\:!\"_*(+/.=@-?,)<>~[]' ";
+// Windows-1251: capitals with Yo after Ye, then the small letters likewise.
+const char kCyrillicLetters[] =
+    "\xC0\xC1\xC2\xC3\xC4\xC5\xA8\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF"
+    "\xD0\xD1\xD2\xD3\xD4\xD5\xD6\xD7\xD8\xD9\xDA\xDB\xDC\xDD\xDE\xDF"
+    "\xE0\xE1\xE2\xE3\xE4\xE5\xB8\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
+    "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF";
+
+ORefPtr<OTexture> FontTexture(const char* path) { return ORefPtr<OTexture>(LoadTexture(path, 2, true)); }
+
+// The white global ambient light of the full-window screens.
+ORefPtr<O3DState> WhiteAmbient() {
+  ORefPtr<OLight> light(new OLight(0));
+  light->SetPosition(gGuiCamera.GetPosition());
+  light->Enable();
+  light->positional = false;
+  light->index = -1;
+  light->SetAmbient(1.0f, 1.0f, 1.0f, 1.0f);
+  light->SetDiffuse(1.0f, 1.0f, 1.0f, 1.0f);
+  light->SetSpecular(1.0f, 1.0f, 1.0f, 1.0f);
+  return ORefPtr<O3DState>(light);
+}
+
+ORefPtr<O3DState> EnabledBlend() {
+  ORefPtr<OBlend> blend(new OBlend);
+  blend->Enable();
+  return ORefPtr<O3DState>(blend);
+}
+
+ORefPtr<O3DState> EnabledDepthTest() {
+  ORefPtr<ODepthTest> depth(new ODepthTest(1, false));
+  depth->Enable();
+  return ORefPtr<O3DState>(depth);
+}
+
+void WholeWindowHitArea(OControl* c, const OMainWindow* w) {
+  c->shape = 1;
+  c->x0 = -w->width / 2.0f;
+  c->y0 = -w->height / 2.0f;
+  c->x1 = w->width / 2.0f;
+  c->y1 = w->height / 2.0f;
+}
+
+void SetChildAlpha(OGroupModel& scene, unsigned index, float alpha) {
+  ORefPtr<OModel> child = scene.GetChild(index);
+  if (child) SetModelAlpha(child.get(), alpha);
+}
+
+GGame* RunningGame(OMainWindow* w) { return w ? w->Game() : nullptr; }
+
+}  // namespace
+
+void FillScreenFont(OFont& font) {
+  if (gRussianEdition)
+    font.SetFont(FontTexture("DATA/abc_rus.tga"), 11, 8, kCyrillicLetters, OVector2(0.0f, 0.0f),
+                 OVector2(1.0f, 1.0f));
+  font.SetFont(FontTexture("DATA/abc.tga"), 10, 8, kLatinLetters, OVector2(0.0f, 0.0f),
+               OVector2(0.9765625f, 1.0f));
+  font.SetFont(FontTexture("DATA/numbers.tga"), 10, 1, "1234567890", OVector2(0.0f, 0.0f),
+               OVector2(0.9765625f, 1.0f));
+}
+
+// ---------------------------------------------------------------------------
+// Logo
+// ---------------------------------------------------------------------------
+
+void GLogoWnd::SetLogoAlpha(float alpha) {
+  SetChildAlpha(scene, 0, alpha);
+  SetChildAlpha(scene, 1, alpha);
+  SetChildAlpha(scene, 2, alpha);
+  if (scene.GetChild(4)) SetChildAlpha(scene, 3, alpha);
+}
+
+bool GLogoWnd::Setup(OMainWindow* window, int flag, int next, int, const char* layout) {
+  owner = window;
+  result = GScreenResult{flag, next};
+  gGuiCamera.SetPosition(OVector3(0.0f, 0.0f, 700.0f));
+  gGuiCamera.LookAt(0.0f, 0.0f, 0.0f);
+  gGuiCamera.SetViewport(0, 0, window->width, window->height);
+  gGuiCamera.SetPerspective(60.0f, 1.3333334f, 1.0f, 2000.0f, true);
+  gGuiCamera.SetClearFlags(14);
+  ORefPtr<O3DState> blend = EnabledBlend();
+  if (!LoadLayout(layout)) return false;
+  scene.AddState(blend);
+  scene.PlayAnimations(0.0f, 0.9f, -1.0f);
+  scene.AddState(EnabledDepthTest());
+  scene.AddState(WhiteAmbient());
+  // The logos keep the depths the layout gives them.
+  SetLogoAlpha(1.0f);
+  logoTimer = 3000.0f;
+  logoAlpha = 1.0f;
+  Refresh();
+  SetScreenState(2);
+  WholeWindowHitArea(this, window);
+  return true;
+}
+
+void GLogoWnd::Update(float dtMs) {
+  OGroupControl::Update(dtMs);
+  scene.Update(dtMs);
+  logoTimer += dtMs;
+  if (logoTimer > 10000.0f) {
+    result = GScreenResult{0, kShowIntro};
+    SetScreenState(3);
+  }
+  if (screenState == 3) {
+    logoAlpha -= kFadeRate * dtMs;
+    if (logoAlpha <= 0.005f) {
+      logoAlpha = 0.0f;
+      SetScreenState(4);
+      SetLogoAlpha(0.0f);
+    } else {
+      SetLogoAlpha(logoAlpha);
+    }
+  }
+  if (screenState == 4 && owner) owner->SetClosingScreen(this);
+}
+
+void GLogoWnd::Render() {
+  gGuiCamera.SetClearFlags(14);
+  GInterface::Render();
+}
+
+// ---------------------------------------------------------------------------
+// Intro
+// ---------------------------------------------------------------------------
+
+bool GIntroWnd::Setup(OMainWindow* window, int flag, int next, int, const char* layout) {
+  owner = window;
+  result = GScreenResult{flag, next};
+  OVector3 p = gGuiCamera.GetPosition();
+  p.z = 80.0f;
+  gGuiCamera.SetPosition(p);
+  gGuiCamera.LookAt(0.0f, 0.0f, 0.0f);
+  gGuiCamera.SetViewport(0, 0, window->width, window->height);
+  gGuiCamera.SetFrustum(1024.0f, 768.0f, 0.1f, 1000.0f, false);
+  gGuiCamera.SetClearFlags(14);
+  ORefPtr<O3DState> blend = EnabledBlend();
+  if (!LoadLayout(layout)) return false;
+  scene.AddState(blend);
+  scene.AddState(WhiteAmbient());
+  introAlpha = 1.0f;
+
+  startButton = new O3DButton(&scene, "btn_start_normal", "btn_start_active", "btn_start_pressed",
+                              nullptr);
+  startButton->shape = 1;
+  startButton->drawn = false;
+  startButton->SetState(kStateVisible, false);
+  AddChild(startButton);
+
+  Refresh();
+  screenState = 1;
+  introAlpha = 0.0f;
+  SetChildAlpha(scene, 0, 0.0f);
+  scene.AddState(EnabledDepthTest());
+  WholeWindowHitArea(this, window);
+  afterLoadTimer = 0.0f;
+
+  ORefPtr<OFont> font(new OFont);
+  FillScreenFont(*font);
+  versionLine.font = font;
+  versionLine.SetVisibleLength(0, 0);
+  versionLine.SetCharSize(25.0f, 25.0f, -0.5f, 0.0f);
+  versionLine.SetPosition(OVector3(5.0f, 20.0f, 0.0f));
+  versionLine.visible = 1;
+  // "Version" in Windows-1251 in the Russian edition.
+  versionLine.SetTextF(gRussianEdition ? "\xC2\xE5\xF0\xF1\xE8\xFF %s" : "Version %s", "1.2");
+  return true;
+}
+
+void GIntroWnd::Update(float dtMs) {
+  OGroupControl::Update(dtMs);
+  scene.Update(dtMs * 0.5f);
+  if (screenState == 1) {
+    introAlpha += kFadeRate * dtMs;
+    if (introAlpha >= 0.95f) {
+      introAlpha = 1.0f;
+      ShowSystemCursor(true);
+      SetScreenState(2);
+      SetChildAlpha(scene, 0, 1.0f);
+    } else {
+      SetChildAlpha(scene, 0, introAlpha);
+    }
+  }
+  if (gAssetsLoaded) {
+    if (startButton) startButton->SetState(kStateVisible, true);
+    afterLoadTimer += dtMs > 1000.0f ? 100.0f : dtMs;
+  }
+  if (screenState == 3 || afterLoadTimer > 5000.0f) {
+    ORefPtr<OModel> start = scene.FindModel("btn_start");
+    if (start) start->visible = 0;
+    introAlpha -= kFadeRate * dtMs;
+    if (introAlpha <= 0.005f) {
+      introAlpha = 0.0f;
+      ShowSystemCursor(false);
+      SetScreenState(4);
+      SetChildAlpha(scene, 0, 0.0f);
+    } else {
+      SetChildAlpha(scene, 0, introAlpha);
+    }
+  }
+  if (screenState == 4 && owner) owner->SetClosingScreen(this);
+}
+
+void GIntroWnd::OnChildClick(OControl* child, int key, bool* handled) {
+  if (screenState != 2) return;
+  GInterface::OnChildClick(child, key, handled);
+  if (child && child == startButton) {
+    SetScreenState(3);
+    ORefPtr<OModel> start = scene.FindModel("btn_start");
+    if (start) start->visible = 0;
+  }
+}
+
+void GIntroWnd::Render() {
+  gGuiCamera.SetClearFlags(14);
+  GInterface::Render();
+  versionLine.Render();
+}
+
+// ---------------------------------------------------------------------------
+// Main menu
+// ---------------------------------------------------------------------------
+
+bool GMenuWnd::Setup(OMainWindow* window, int flag, int next, int, const char*) {
+  GGame* game = RunningGame(window);
+  const int iState = game ? game->GetIState() : GGame::kDemo;
+  const bool demoOrDone = iState == GGame::kDemo || iState == GGame::kFinishedGame;
+  if (!LoadLayout(demoOrDone ? "DATA/main_menu.krz" : "DATA/main_menu_2.krz")) return false;
+  playButton = AddLayoutButton("btn_play");
+  playButton->SetName("new game");
+  if (iState != GGame::kDemo) {
+    continueButton = AddLayoutButton("btn_back");
+    continueButton->SetName("continue");
+  }
+  optionsButton = AddLayoutButton("btn_options");
+  optionsButton->SetName("options");
+  helpButton = AddLayoutButton("btn_help");
+  helpButton->SetName("help");
+  topTenButton = AddLayoutButton("btn_high");
+  topTenButton->SetName("top 10");
+  exitButton = AddLayoutButton("btn_exit");
+  exitButton->SetName("exit");
+  return Init(window, flag, next);
+}
+
+void GMenuWnd::OnDown(int key, bool* handled) {
+  if (screenState != 2) return;
+  GGame* game = RunningGame(owner);
+  if (key == kKeyEsc && game && game->GetIState() != GGame::kDemo) {
+    result = GScreenResult{0, kShowEndDemo};
+    SetScreenState(3);
+  }
+}
+
+void GMenuWnd::OnChildClick(OControl* child, int key, bool* handled) {
+  if (screenState != 2) return;
+  GInterface::OnChildClick(child, key, handled);
+  if (!child) return;
+  struct Choice {
+    O3DButton* button;
+    int next;
+  };
+  const Choice choices[] = {{playButton, kShowPickGame},  {continueButton, kShowEndDemo},
+                            {optionsButton, kShowOptions}, {helpButton, kShowHelp},
+                            {topTenButton, kShowTopTen},   {exitButton, kShowQuitQuestion}};
+  for (const Choice& c : choices) {
+    if (c.button && child == c.button) {
+      result = GScreenResult{0, c.next};
+      SetScreenState(3);
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Game kind
+// ---------------------------------------------------------------------------
+
+bool GPickGameWnd::Setup(OMainWindow* window, int flag, int next, int, const char* layout) {
+  if (!LoadLayout(layout)) return false;
+  SetName("wndPickGame");
+  arcadeButton = AddLayoutButton("btn_voyage");
+  arcadeButton->SetName("btArcade");
+  strategyButton = AddLayoutButton("btn_casual");
+  strategyButton->SetName("btStrategy");
+  return Init(window, flag, next);
+}
+
+void GPickGameWnd::OnDown(int key, bool* handled) {
+  if (screenState != 2) return;
+  OControl::OnDown(key, handled);
+  // Esc chooses nothing here.
+}
+
+void GPickGameWnd::OnChildClick(OControl* child, int key, bool* handled) {
+  if (screenState != 2) return;
+  GInterface::OnChildClick(child, key, handled);
+  if (!child) return;
+  if (child == strategyButton) {
+    gOptions.GameKind = 0;
+    result = GScreenResult{0, platform::FileExists(GGame::saveFolder + "game0.sav")
+                                  ? kShowContinue
+                                  : kShowHistory};
+    SetScreenState(3);
+  } else if (child == arcadeButton) {
+    gOptions.GameKind = 1;
+    int nextId = kShowHistory;
+    if (platform::FileExists(GGame::saveFolder + "game1.sav"))
+      nextId = kShowContinue;
+    else if (gOptions.iMaxLevelArcade >= 1)
+      nextId = kShowMap;
+    result = GScreenResult{0, nextId};
+    SetScreenState(3);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Continue and quit
+// ---------------------------------------------------------------------------
+
+bool GContinueWnd::Setup(OMainWindow* window, int flag, int next, int, const char* layout) {
+  if (!LoadLayout(layout)) return false;
+  yesButton = AddLayoutButton("btn_yes");
+  noButton = AddLayoutButton("btn_no");
+  return Init(window, flag, next);
+}
+
+void GContinueWnd::OnDown(int key, bool* handled) {
+  if (screenState != 2) return;
+  if (key == kKeyEsc)
+    OnChildClick(noButton, 1, handled);
+  else if (key == kKeyEnter)
+    OnChildClick(yesButton, 1, handled);
+}
+
+void GContinueWnd::OnChildClick(OControl* child, int key, bool* handled) {
+  if (screenState != 2) return;
+  GInterface::OnChildClick(child, key, handled);
+  if (!child) return;
+  GGame* game = RunningGame(owner);
+  if (child == yesButton) {
+    if (!game || game->GetIState() == GGame::kDemo || game->GetKind() != gOptions.GameKind) {
+      result = GScreenResult{0, kShowNewGame};
+      gOptions.iLoadSavedGame = true;
+    } else {
+      result = GScreenResult{0, kShowNone};
+    }
+    SetScreenState(3);
+  } else if (child == noButton) {
+    const int* best = gOptions.MaxLevelOfKind(gOptions.GameKind);
+    result = GScreenResult{0, best && *best >= 1 ? kShowMap : kShowHistory};
+    gOptions.iLoadSavedGame = false;
+    gOptions.iLevel = 0;
+    SetScreenState(3);
+  }
+}
+
+bool GQuitTheGameWnd::Setup(OMainWindow* window, int flag, int next, int extra,
+                            const char* layout) {
+  return GContinueWnd::Setup(window, flag, next, extra, layout);
+}
+
+void GQuitTheGameWnd::OnChildClick(OControl* child, int key, bool* handled) {
+  if (screenState != 2) return;
+  GInterface::OnChildClick(child, key, handled);
+  if (!child) return;
+  if (child == yesButton) {
+    result = GScreenResult{0, kShowQuit};
+    SetScreenState(3);
+  } else if (child == noButton) {
+    result = GScreenResult{1, kShowMainMenu};
+    SetScreenState(3);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tutorial
+// ---------------------------------------------------------------------------
+
+bool GTutorialWnd::Setup(OMainWindow* window, int flag, int next, int, const char* layout) {
+  if (!LoadLayout(layout)) return false;
+  okButton = AddLayoutButton("btn_ok");
+  return Init(window, flag, next);
+}
+
+void GTutorialWnd::OnDown(int key, bool* handled) {
+  if (screenState != 2) return;
+  if (key == kKeySpaceBar || key == kKeyEnter || key == kKeyEsc) {
+    result = GScreenResult{0, kShowNewGame};
+    SetScreenState(3);
+  }
+}
+
+void GTutorialWnd::OnChildClick(OControl* child, int key, bool* handled) {
+  if (screenState != 2) return;
+  GInterface::OnChildClick(child, key, handled);
+  if (child && child == okButton) {
+    result = GScreenResult{0, kShowNewGame};
+    SetScreenState(3);
+  }
+}

@@ -1,0 +1,86 @@
+// The screens of the shell: logo and intro (the start of a run), the main
+// menu, and the small choice screens (game kind, continue, quit, tutorial).
+#pragma once
+
+#include "OText/otext.h"
+#include "game/shell/ginterface.h"
+
+// Plays the logos for a fixed time, fades them out, names the intro next.
+class GLogoWnd : public GInterface {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void Update(float dtMs) override;
+  void Render() override;
+
+  void SetLogoAlpha(float alpha);
+
+  float logoTimer = 0.0f;
+  float logoAlpha = 1.0f;
+};
+
+// The title with the version line; the once-only load runs while it is
+// shown, then its start button appears and it closes by itself 5 s later.
+class GIntroWnd : public GInterface {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void Update(float dtMs) override;
+  void Render() override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+
+  float introAlpha = 1.0f;
+  O3DButton* startButton = nullptr;
+  float afterLoadTimer = 0.0f;
+  OText versionLine;
+};
+
+class GMenuWnd : public GInterface {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void OnDown(int key, bool* handled) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+
+  O3DButton* playButton = nullptr;
+  O3DButton* continueButton = nullptr;
+  O3DButton* optionsButton = nullptr;
+  O3DButton* helpButton = nullptr;
+  O3DButton* topTenButton = nullptr;
+  O3DButton* exitButton = nullptr;
+};
+
+class GPickGameWnd : public GInterface {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void OnDown(int key, bool* handled) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+
+  O3DButton* strategyButton = nullptr;
+  O3DButton* arcadeButton = nullptr;
+};
+
+class GContinueWnd : public GInterface {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void OnDown(int key, bool* handled) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+
+  O3DButton* yesButton = nullptr;
+  O3DButton* noButton = nullptr;
+};
+
+class GQuitTheGameWnd : public GContinueWnd {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+};
+
+class GTutorialWnd : public GInterface {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void OnDown(int key, bool* handled) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+
+  O3DButton* okButton = nullptr;
+};
+
+// Fills the screen font (the intro's version line and the hi-score entry).
+void FillScreenFont(OFont& font);
