@@ -298,7 +298,7 @@ OMatrix ViewFor(const std::string& name) {
     return r;
   }
   if (has("lnd_")) {
-    r.SetRotationX(0.75f);  // from above, over the front bank
+    r.SetRotationX(0.98f);  // as the game camera looks at it: from above the front bank
     return r;
   }
   if (has("fish")) {

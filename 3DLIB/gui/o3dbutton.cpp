@@ -1,5 +1,7 @@
 #include "gui/o3dbutton.h"
 
+#include "foundation/oformat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -66,16 +68,7 @@ void O3DButton::SetTextF(const char* format, ...) {
   if (!format) return SetText(nullptr);
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(&out[0], out.size(), format, args);
-    out.resize(static_cast<size_t>(n));
-  }
+  const std::string out = OFormatV(format, args);
   va_end(args);
   SetText(out.c_str());
 }

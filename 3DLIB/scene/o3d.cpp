@@ -113,7 +113,10 @@ void O3D::LookAt(float x, float y, float z) {
 void O3D::LookAtWithUp(const OVector3& target, const OVector3& up) {
   OVector3 pos = GetPosition();
   if (target == pos || up == 0.0f) return;
-  OVector3 zAxis = target - pos;
+  SetAxesFromZ(target - pos, up);
+}
+
+void O3D::SetAxesFromZ(OVector3 zAxis, const OVector3& up) {
   zAxis.Normalize();
   OVector3 xAxis = CrossProduct(up, zAxis);
   if (xAxis.LengthSquared() < 1e-5f) {

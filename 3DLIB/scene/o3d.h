@@ -68,6 +68,9 @@ class O3D {
   int debugAxes;
 
  protected:
+  // Sets the X, Y and Z axes (unit length) from a Z direction and an up
+  // vector; an up along Z falls back to the current Y axis.
+  void SetAxesFromZ(OVector3 zAxis, const OVector3& up);
   // The shared aiming steps, on this node's matrix.
   void TurnAxes(const OVector3& k, float angle);
   void RotateTowardImpl(const OVector3& target, const OVector3& dir);

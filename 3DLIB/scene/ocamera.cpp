@@ -185,19 +185,8 @@ void OCamera::LookAt(float x, float y, float z) {
 void OCamera::LookAtWithUp(const OVector3& target, const OVector3& up) {
   OVector3 pos = GetPosition();
   if (target == pos || up == 0.0f) return;
-  OVector3 zAxis = pos - target;
-  zAxis.Normalize();
-  OVector3 xAxis = CrossProduct(up, zAxis);
-  if (xAxis.LengthSquared() < 1e-5f) {
-    xAxis = CrossProduct(GetAxis(1), zAxis);
-    xAxis.Normalize();
-  } else {
-    xAxis /= xAxis.Length();
-  }
-  OVector3 yAxis = CrossProduct(zAxis, xAxis);
-  matrix.SetColumn(0, xAxis);
-  matrix.SetColumn(1, yAxis);
-  matrix.SetColumn(2, zAxis);
+  // A camera looks along its -Z axis: its Z axis points away from the target.
+  SetAxesFromZ(pos - target, up);
 }
 
 void OCamera::Render() {

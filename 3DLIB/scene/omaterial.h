@@ -59,6 +59,8 @@ class OMaterial : public O3DState {
   ORefPtr<OTexture>& GetBaseTexture() { return extraTextures[0]; }
   // -1 for an empty handle or when seven layers are in use; else the new layer's index.
   int AddTexture(ORefPtr<OTexture> texture);
+  // The alpha of the emission, specular, diffuse and ambient colours.
+  void SetAlpha(float a) { emission.a = specular.a = diffuse.a = ambient.a = a; }
   // Empties the layers and the extra references.
   void ClearTextures();
 

@@ -399,6 +399,7 @@ TEST_F(GameTest, ArcadeSpeedRisesWhenAColourVanishes) {
   EXPECT_NEAR(0.0001 + 0.001, game->grid->min_speed, 1e-9);
   EXPECT_TRUE(game->grid->is_arcade_mode);
   EXPECT_EQ(nullptr, game->tries);
+  EXPECT_TRUE(fakes.scene.turtle.arcLayout);
   ASSERT_TRUE(RunToAim());
   // Colour 3 is not on the field: the first shot's resolution finds three.
   ShootAt(6.0, -8.0);

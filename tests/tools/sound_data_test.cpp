@@ -63,6 +63,41 @@ TEST(SoundData, EveryEffectIsCanonicalPcmAudibleAndUnclipped) {
   }
 }
 
+// RMS of the loudest 50 ms of an effect (mono 16-bit samples after the header).
+double LoudestWindowRms(const std::vector<unsigned char>& b) {
+  uint32_t rate = Le32(b, 24);
+  size_t n = Le32(b, 40) / 2, w = rate / 20;
+  double acc = 0, best = 0;
+  for (size_t i = 0; i < n; ++i) {
+    double v = int16_t(Le16(b, 44 + 2 * i));
+    acc += v * v;
+    if (i >= w) {
+      double old = int16_t(Le16(b, 44 + 2 * (i - w)));
+      acc -= old * old;
+    }
+    best = std::max(best, acc);
+  }
+  return std::sqrt(best / double(w));
+}
+
+TEST(SoundData, EffectsHaveEvenLoudnessAndAmbienceStaysUnder) {
+  ASSERT_FALSE(DataSetFolder().empty());
+  double quietest = 1e9, loudest = 0, ambient = 0;
+  for (int id = 0; id < 46; ++id) {
+    std::vector<unsigned char> b = ReadDataFile("sounds/" + std::to_string(id) + ".wav");
+    ASSERT_GE(b.size(), 44u);
+    double r = LoudestWindowRms(b);
+    if (id >= 19 && id <= 21) {
+      ambient = std::max(ambient, r);
+    } else {
+      quietest = std::min(quietest, r);
+      loudest = std::max(loudest, r);
+    }
+  }
+  EXPECT_LT(loudest / quietest, 2.0) << "within 6 dB of each other";
+  EXPECT_LT(ambient, quietest) << "the ambience sits under the play sounds";
+}
+
 // Walks a MIDI track; returns false when malformed. Reports the track's end
 // tick and the latest note-off.
 struct TrackFacts {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "mdimage.h"
 #include "mdlayouts.h"
 #include "mdmodel.h"
+#include "mdmodels.h"
 #include "mdtextures.h"
 
 namespace md {
@@ -93,7 +96,11 @@ Node QuadNode(const std::string& name, float cx, float cy, float w, float h, flo
 enum Look { kNormal, kActive, kPressed };
 
 std::shared_ptr<Image> ButtonImage(const std::string& caption, Look look, int w = 256, int h = 64) {
-  auto img = std::make_shared<Image>(w, h, Rgba{1, 1, 1, 0});
+  // Many screens share a button (OK, Back, ...): each picture is drawn once.
+  static std::map<std::string, std::shared_ptr<Image>> drawn;
+  std::shared_ptr<Image>& img = drawn[caption + "|" + std::to_string(look) + "|" + std::to_string(w) + "x" + std::to_string(h)];
+  if (img) return img;
+  img = std::make_shared<Image>(w, h, Rgba{1, 1, 1, 0});
   Rgba top = look == kActive ? C(0x8FF0FF) : look == kPressed ? C(0x2A9AC8) : C(0x5CD0F5);
   Rgba bottom = look == kActive ? C(0x2A9AE8) : look == kPressed ? C(0x155A90) : C(0x1A74BE);
   float off = look == kPressed ? 2.0f : 0.0f;
@@ -127,7 +134,10 @@ std::shared_ptr<Image> PanelImage(int w, int h, const std::string& title, const 
 }
 
 std::shared_ptr<Image> CheckImage(bool ticked, Look look) {
-  auto img = std::make_shared<Image>(64, 64, Rgba{1, 1, 1, 0});
+  static std::map<int, std::shared_ptr<Image>> drawn;
+  std::shared_ptr<Image>& img = drawn[ticked * 10 + look];
+  if (img) return img;
+  img = std::make_shared<Image>(64, 64, Rgba{1, 1, 1, 0});
   if (look != kNormal) FillRoundRect(*img, 0, 0, 64, 64, 16, C(0xFFE070, 0.5f), C(0xFFC040, 0.5f));
   FillRoundRect(*img, 6, 6, 58, 58, 12, C(0x0B2A55), C(0x0B2A55));
   FillRoundRect(*img, 10, 10, 54, 54, 9, C(0xFFFFFF), C(0xCFEFFA));
@@ -414,6 +424,22 @@ void BonusInfo(const std::string& out) {
     l.root.Add(QuadNode("checkbox_empty_pressed", -200, -100, 48, 48, 4.2f, CheckImage(false, kActive)));
     l.Quad("checkbox_label", -20, -100, 300, 48, 0, LabelImage("Don't show hints", 256, 40, 24));
     l.Button("btn_ok", "OK", 0, -190);
+    // The bonus itself, turning slowly beside the text: the outer node
+    // stands it up in the turned layout, the inner one spins about its Y.
+    Node shown = MakeGroup("bonus_model");
+    shown.matrix = Translate(215, 30, 40) * RotX(-kPi / 2) * Scale(78, 78, 78);
+    Node spin = BonusModel(int(i));
+    spin.name = "bonus_model_spin";
+    spin.anims.push_back(Turn(6000, {AxisAngle({0, 1, 0}, 0), AxisAngle({0, 1, 0}, 2 * kPi / 3), AxisAngle({0, 1, 0}, 4 * kPi / 3)}));
+    // Lit by the screen's white ambient light only: the colours' ambient
+    // parts carry them.
+    std::function<void(Node&)> brighten = [&](Node& n) {
+      for (Mesh::Group& g : n.mesh.groups) g.mat.ambient = Mix(g.mat.diffuse, Rgba{1, 1, 1, 1}, 0.1f);
+      for (Node& c : n.children) brighten(c);
+    };
+    brighten(spin);
+    shown.Add(std::move(spin));
+    l.root.Add(std::move(shown));
     Write(out, "DATA/" + pages[i].first, l);
   }
 }

@@ -392,7 +392,27 @@ Image PowerOfTwoImage(const Image& img) {
   return out;
 }
 
+ORefPtr<OTexture> MakeTextureOnce(const TextureRef& ref);
+
+// Pictures are shared between models and files (buttons, check boxes): each
+// is turned into a texture once; the cache keeps the picture alive, so its
+// address stays its own.
 ORefPtr<OTexture> MakeTexture(const TextureRef& ref) {
+  struct Entry {
+    std::shared_ptr<Image> image;
+    bool alpha;
+    uint64_t flags;
+    ORefPtr<OTexture> texture;
+  };
+  static std::vector<Entry> cache;
+  for (const Entry& e : cache)
+    if (e.image == ref.image && e.alpha == ref.alpha && e.flags == ref.flags) return e.texture;
+  ORefPtr<OTexture> t = MakeTextureOnce(ref);
+  if (t) cache.push_back({ref.image, ref.alpha, ref.flags, t});
+  return t;
+}
+
+ORefPtr<OTexture> MakeTextureOnce(const TextureRef& ref) {
   Image img = PowerOfTwoImage(*ref.image);
   std::vector<unsigned char> tga = ref.alpha ? EncodeTga32(img) : EncodeTga24(img);
   OBitmap bitmap;

@@ -360,7 +360,10 @@ Node Landscape(bool arcade) {
   const float x0 = -48, x1 = 48, z0 = -52, z1 = 22;
   const int nx = 72, nz = 56;
   // Pool rectangle (author units) and the turtle's rock.
-  float poolX = arcade ? 15.5f : 14.0f, poolBack = -30.0f, poolFront = 6.0f;
+  // The open pool lies inside the water surface of the smallest field, so
+  // the water always covers it (the arcade landscape sits 11 further toward
+  // the viewer than the strategy one).
+  float poolX = arcade ? 12.5f : 12.0f, poolBack = arcade ? -30.0f : -19.0f, poolFront = arcade ? 3.0f : 12.5f;
   V3 rock = arcade ? V3{-12.6f, 6.65f, 5.0f} : V3{-11.5f, 6.15f, 10.5f};
   float seed = arcade ? 3.0f : 7.0f;
   auto height = [&](float x, float z) {
@@ -400,7 +403,8 @@ Node Landscape(bool arcade) {
       float slope = std::fabs(height(wx + 0.5f, wz) - h) + std::fabs(height(wx, wz + 0.5f) - h);
       float grain = ValueNoise(x * 0.5f, y * 0.5f, 128, 31) * 0.15f;
       Rgba sand = arcade ? C(0xE8D49A) : C(0xDCCFA2), grass = arcade ? C(0x5DBB4A) : C(0x4E9E58), stone = C(0x8E8A84);
-      Rgba c = h < 0.3f ? sand : Mix(sand, grass, std::clamp((h - 0.3f) / 1.2f, 0.0f, 1.0f));
+      // A wide beach above the water line, then grass.
+      Rgba c = h < 1.8f ? sand : Mix(sand, grass, std::clamp((h - 1.8f) / 1.5f, 0.0f, 1.0f));
       c = Mix(c, stone, std::clamp(slope * 0.9f - 0.2f, 0.0f, 1.0f));
       tex->At(x, 255 - y) = Rgba{c.r * (0.92f + grain), c.g * (0.92f + grain), c.b * (0.92f + grain), 1};
     }
@@ -437,15 +441,19 @@ Node Landscape(bool arcade) {
     p.Add(std::move(crown));
     return p;
   };
-  root.Add(palm(-poolX - 7, -8, 1, 0));
-  root.Add(palm(poolX + 6, -18, -1, 1));
-  root.Add(palm(poolX + 10, 3, -1, 2));
-  root.Add(palm(-poolX - 12, -26, 1, 3));
+  // Palms along both banks, where the camera sees them beside the field.
+  const float palms[8][3] = {{-poolX - 5, -6, 1},  {poolX + 4.5f, -16, -1}, {poolX + 6, 1, -1},   {-poolX - 6, -24, 1},
+                             {-poolX - 4, 8, 1},   {poolX + 5, -28, -1},    {-poolX - 9, -14, 1}, {poolX + 9, -8, -1}};
+  for (int i = 0; i < 8; ++i) {
+    Node p = palm(palms[i][0], poolFront + palms[i][1] - (arcade ? 0 : 4), palms[i][2], i);
+    p.matrix = p.matrix * Scale(1.5f, 1.5f, 1.5f);
+    root.Add(std::move(p));
+  }
   Mesh rocks;
   rocks.G(0).mat = Coloured(C(0x8C8780), 0.3f);
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < 26; ++i) {
     float side = i % 2 ? 1.f : -1.f;
-    float x = side * (poolX + rng.R(1, 14)), z = rng.R(-45, 15);
+    float x = side * (poolX + rng.R(1, 9)), z = rng.R(poolBack - 5, poolFront + 8);
     if (i % 5 == 4) {
       x = rng.R(-30, 30);
       z = poolBack - rng.R(1, 12);
@@ -756,6 +764,23 @@ Node HintArrow() {
 }
 
 }  // namespace
+
+Node BonusModel(int page) {
+  switch (page) {
+    case 0: return RemoveLine();
+    case 1: return MultiplyScore();
+    case 2: return LevelUp();
+    case 3: return ShowPath();
+    case 4: return TimerBomb();
+    case 5: return ColourDestroy();
+    case 6: return ExplodeBombs();
+    case 7: return Repaint();
+    case 8: return TurtleBonus();
+    case 9: return Superstar();
+    case 10: return Single("stone", WithMat(Pebble(11, 1.0f, 0.6f, 0.9f), Coloured(C(0x8A847C), 0.3f, 20)));
+    default: return Single("white", WithMat(BubbleSphere(), Coloured(C(0xFFFFFF), 1.0f, 90)));
+  }
+}
 
 void WriteModels(const std::string& out) {
   Material bubble = Coloured(C(0xFFFFFF), 0.9f, 80);

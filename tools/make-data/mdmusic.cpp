@@ -175,7 +175,9 @@ struct Composer {
     for (size_t ph = 0; ph < phrases; ++ph) {
       const Rhythm& r = rhythms[rhythmOf[ph]];
       bool last = ph + 1 == phrases;
-      bool reuse = (ph % 4 != 2) && !motif.empty();
+      // Each eight bars state a fresh motif, answer it, contrast it and
+      // bring it back: A A' B A'' (the second half gets a motif of its own).
+      bool reuse = (ph % 4 == 1 || ph % 4 == 3) && !motif.empty();
       std::vector<int> steps;
       for (size_t n = 0; n < r.notes.size(); ++n) {
         float start = r.notes[n].first, len = r.notes[n].second;

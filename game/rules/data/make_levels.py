@@ -32,14 +32,23 @@ BONUS_ARRIVALS = [
     (25, "superman", 10),
 ]
 
-# Hint pictures shown before a level (layouts in the data folder).
-BONUS_INFO = {
-    (0, 0): "info_basics.krz",
-    (0, 3): "info_bonuses_a.krz",
-    (0, 11): "info_bonuses_b.krz",
-    (0, 21): "info_bonuses_c.krz",
-    (1, 0): "info_arcade.krz",
+# Hint pages shown before a level (layouts in the data folder, one page per
+# new thing): the level that brings a bonus kind, or the first rocks, shows
+# its page in both game kinds.
+INFO_PAGES = {
+    2: "bonus_rock.krz",
+    3: "bonus_remove_line.krz",
+    5: "bonus_x2.krz",
+    7: "bonus_finish_level.krz",
+    11: "bonus_show_path.krz",
+    13: "bonus_timer_bomb.krz",
+    15: "bonus_destroy_colour.krz",
+    17: "bonus_explode_bombs.krz",
+    21: "bonus_turtle.krz",
+    23: "bonus_repaint.krz",
+    25: "bonus_superstar.krz",
 }
+BONUS_INFO = {(mode, level): page for mode in (0, 1) for level, page in INFO_PAGES.items()}
 
 TITLES = [
     "First steps", "Three in a row", "A stone in the way", "Clearing lines", "The pyramid",

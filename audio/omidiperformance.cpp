@@ -1,0 +1,295 @@
+#include "audio/omidiperformance.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/oplatform.h"
+
+namespace {
+std::string gSoundFontPath;
+constexpr int kRenderBlock = 256;
+}  // namespace
+
+const char* DefaultSoundFont() { return "/usr/share/sounds/sf2/FluidR3_GM.sf2"; }
+
+void SetSoundFont(const char* path) { gSoundFontPath = path ? path : ""; }
+
+// ---------------------------------------------------------------------------
+// OMusicEvent
+// ---------------------------------------------------------------------------
+
+void OMusicEvent::Set() {
+  std::lock_guard<std::mutex> hold(lock_);
+  signalled_ = true;
+  wake_.notify_all();
+}
+
+void OMusicEvent::PostQuit() {
+  std::lock_guard<std::mutex> hold(lock_);
+  quit_ = true;
+  wake_.notify_all();
+}
+
+int OMusicEvent::Wait() {
+  std::unique_lock<std::mutex> hold(lock_);
+  wake_.wait(hold, [this] { return signalled_ || quit_; });
+  if (signalled_) {
+    signalled_ = false;
+    return kSignalled;
+  }
+  return kMessage;
+}
+
+bool OMusicEvent::TakeMessages() {
+  std::lock_guard<std::mutex> hold(lock_);
+  bool quit = quit_;
+  quit_ = false;
+  return quit;
+}
+
+// ---------------------------------------------------------------------------
+// OMidiPerformance
+// ---------------------------------------------------------------------------
+
+OMidiPerformance::OMidiPerformance(OAudioDevice* device)
+    : device_(device), left_(kRenderBlock), right_(kRenderBlock) {}
+
+OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerformance** out) {
+  if (!out) return kAudioInvalidArg;
+  *out = nullptr;
+  if (!device) return kAudioNotInitialised;
+  std::string font = gSoundFontPath.empty() ? DefaultSoundFont() : gSoundFontPath;
+  if (!platform::FileExists(font)) return kAudioFail;
+  OMidiPerformance* p = new OMidiPerformance(device);
+  p->settings_ = new_fluid_settings();
+  if (!p->settings_) {
+    delete p;
+    return kAudioOutOfMemory;
+  }
+  fluid_settings_setnum(p->settings_, "synth.sample-rate", device->Rate());
+  fluid_settings_setint(p->settings_, "synth.midi-channels", std::clamp(channels, 16, 256) / 16 * 16);
+  fluid_settings_setint(p->settings_, "synth.lock-memory", 0);
+  // Loud enough beside the effects at full volume, with room for chords.
+  fluid_settings_setnum(p->settings_, "synth.gain", 0.4);
+  p->synth_ = new_fluid_synth(p->settings_);
+  if (!p->synth_ || fluid_synth_sfload(p->synth_, font.c_str(), 1) == FLUID_FAILED) {
+    delete p;
+    return kAudioFail;
+  }
+  device->AddSource(p);
+  *out = p;
+  return kAudioOk;
+}
+
+OMidiPerformance::~OMidiPerformance() {
+  device_->RemoveSource(this);
+  if (synth_) delete_fluid_synth(synth_);
+  if (settings_) delete_fluid_settings(settings_);
+}
+
+OStatus OMidiPerformance::SetMasterVolume(long hundredths) {
+  std::lock_guard<std::mutex> hold(device_->MixerLock());
+  masterVolume_ = hundredths;
+  gain_ = AttenuationToGain(hundredths);
+  return kAudioOk;
+}
+
+void OMidiPerformance::SetNotificationHandle(OMusicEvent* event) {
+  std::lock_guard<std::mutex> hold(device_->MixerLock());
+  event_ = event;
+}
+
+OStatus OMidiPerformance::GetNotification(OMusicNotification* out) {
+  std::lock_guard<std::mutex> hold(device_->MixerLock());
+  if (notifications_.empty()) return kAudioFalse;
+  if (out) *out = notifications_.front();
+  notifications_.pop_front();
+  return kAudioOk;
+}
+
+void OMidiPerformance::StopAll() {
+  std::lock_guard<std::mutex> hold(device_->MixerLock());
+  if (primary_) StopNow(primary_);
+  primary_ = nullptr;
+  fluid_synth_all_sounds_off(synth_, -1);
+}
+
+void OMidiPerformance::StopNow(OMusicSegment* segment) {
+  segment->playing_ = false;
+  segment->stopTick_ = -1;
+  fluid_synth_all_notes_off(synth_, -1);
+}
+
+void OMidiPerformance::Send(const OMidiEvent& e) {
+  int channel = e.status & 0x0F;
+  switch (e.status & 0xF0) {
+    case 0x80:
+      fluid_synth_noteoff(synth_, channel, e.data1);
+      break;
+    case 0x90:
+      if (e.data2 == 0)
+        fluid_synth_noteoff(synth_, channel, e.data1);
+      else
+        fluid_synth_noteon(synth_, channel, e.data1, e.data2);
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(synth_, channel, e.data1, e.data2);
+      break;
+    case 0xB0:
+      fluid_synth_cc(synth_, channel, e.data1, e.data2);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(synth_, channel, e.data1);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(synth_, channel, e.data1);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(synth_, channel, e.data1 | (e.data2 << 7));
+      break;
+    default:
+      break;
+  }
+}
+
+void OMidiPerformance::Synthesize(float* stereo, int frames) {
+  int done = 0;
+  while (done < frames) {
+    int n = std::min(kRenderBlock, frames - done);
+    std::fill(left_.begin(), left_.begin() + n, 0.0f);
+    std::fill(right_.begin(), right_.begin() + n, 0.0f);
+    fluid_synth_write_float(synth_, n, left_.data(), 0, 1, right_.data(), 0, 1);
+    for (int i = 0; i < n; ++i) {
+      stereo[2 * (done + i)] += left_[i] * gain_;
+      stereo[2 * (done + i) + 1] += right_[i] * gain_;
+    }
+    done += n;
+  }
+}
+
+int OMidiPerformance::Sequence(int frames) {
+  OMusicSegment* s = primary_;
+  // A piece that loops on a zero-length track would never advance.
+  for (int guard = 0; guard < 4; ++guard) {
+    if (!s || !s->playing_) return frames;
+    // Every event that is due.
+    while (s->next_ < s->events_.size() && s->events_[s->next_].tick <= s->tick_) {
+      const OMidiEvent& e = s->events_[s->next_++];
+      if (e.status == 0xFF)
+        s->tempo_ = e.tempo;
+      else
+        Send(e);
+    }
+    if (s->stopTick_ >= 0 && s->tick_ >= s->stopTick_) {
+      StopNow(s);
+      return frames;
+    }
+    double end = s->info_.lengthTicks;
+    if (s->next_ >= s->events_.size() && s->tick_ >= end) {
+      if (s->loopsLeft_ != 0 && end > 0) {
+        if (s->loopsLeft_ > 0) --s->loopsLeft_;
+        s->tick_ -= end;
+        s->next_ = 0;
+        continue;
+      }
+      s->playing_ = false;
+      // A piece whose stop is waiting for its beat has been stopped.
+      if (s->stopTick_ >= 0) {
+        s->stopTick_ = -1;
+        return frames;
+      }
+      notifications_.push_back({kNotificationSegmentEnd, s->serial_});
+      if (event_) event_->Set();
+      return frames;
+    }
+    double target = s->next_ < s->events_.size() ? s->events_[s->next_].tick : end;
+    if (s->stopTick_ >= 0) target = std::min(target, static_cast<double>(s->stopTick_));
+    double perFrame = s->TicksPerFrame();
+    double need = std::ceil((target - s->tick_) / perFrame);
+    int n = need < 1.0 ? 1 : (need >= frames ? frames : static_cast<int>(need));
+    s->tick_ += n * perFrame;
+    return n;
+  }
+  return frames;
+}
+
+void OMidiPerformance::Render(float* stereo, int frames) {
+  int done = 0;
+  while (done < frames) {
+    int n = Sequence(frames - done);
+    Synthesize(stereo + 2 * done, n);
+    done += n;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// OMusicSegment
+// ---------------------------------------------------------------------------
+
+OMusicSegment::OMusicSegment(OMidiPerformance* performance, std::vector<OMidiEvent> events,
+                             const OMidiFileInfo& info)
+    : performance_(performance), events_(std::move(events)), info_(info) {
+  std::lock_guard<std::mutex> hold(performance_->device_->MixerLock());
+  serial_ = performance_->nextSerial_++;
+}
+
+OMusicSegment::~OMusicSegment() {
+  std::lock_guard<std::mutex> hold(performance_->device_->MixerLock());
+  if (performance_->primary_ == this) {
+    performance_->StopNow(this);
+    performance_->primary_ = nullptr;
+  }
+}
+
+double OMusicSegment::TicksPerFrame() const {
+  double rate = performance_->device_->Rate();
+  if (info_.ticksPerBeat > 0) return info_.ticksPerBeat * 1e6 / (static_cast<double>(tempo_) * rate);
+  return static_cast<double>(info_.smpteFrames) * info_.ticksPerFrame / rate;
+}
+
+OStatus OMusicSegment::Download(void*) {
+  downloaded = true;
+  return kAudioOk;
+}
+
+OStatus OMusicSegment::Play(uint32_t, void*) {
+  if (!downloaded) return kAudioFail;
+  std::lock_guard<std::mutex> hold(performance_->device_->MixerLock());
+  // The primary segment before this one stops at once. The new piece has no
+  // beat of its own to wait for, so it starts with the next rendered frame.
+  if (performance_->primary_ && performance_->primary_ != this)
+    performance_->StopNow(performance_->primary_);
+  fluid_synth_system_reset(performance_->synth_);
+  next_ = 0;
+  tick_ = 0.0;
+  tempo_ = 500000;
+  loopsLeft_ = repeats_ == kRepeatInfinite ? -1 : static_cast<long>(std::min<uint32_t>(repeats_, 0x7FFFFFFF));
+  stopTick_ = -1;
+  playing_ = true;
+  performance_->primary_ = this;
+  return kAudioOk;
+}
+
+OStatus OMusicSegment::Stop(uint32_t flags) {
+  std::lock_guard<std::mutex> hold(performance_->device_->MixerLock());
+  if (!playing_) return kAudioOk;
+  if ((flags & kSegmentBeat) && info_.ticksPerBeat > 0) {
+    long tick = static_cast<long>(tick_);
+    stopTick_ = (tick / info_.ticksPerBeat + 1) * info_.ticksPerBeat;
+  } else {
+    performance_->StopNow(this);
+  }
+  return kAudioOk;
+}
+
+OStatus OMusicSegment::SetRepeats(uint32_t count) {
+  repeats_ = count;
+  return kAudioOk;
+}
+
+bool OMusicSegment::IsPlaying() {
+  std::lock_guard<std::mutex> hold(performance_->device_->MixerLock());
+  return playing_;
+}

@@ -1,0 +1,90 @@
+#include "audio/osoundmanager.h"
+
+#include "audio/omusicplayer.h"
+#include "audio/ooggstream.h"
+#include "audio/osoundbank.h"
+#include "foundation/orandom.h"
+#include "platform/oplatform.h"
+
+OSoundManager* gSoundManager = nullptr;
+OSoundBank* gSoundBank = nullptr;
+OMusicPlayer* gMusicPlayer = nullptr;
+
+OSoundManager::OSoundManager(void* window) : window(window) {
+  OSeedRandom(platform::MillisecondsSinceStart());
+}
+
+OSoundManager::~OSoundManager() {
+  delete bank;
+  delete oggStream;
+  delete music;
+  bank = nullptr;
+  oggStream = nullptr;
+  music = nullptr;
+  delete device;
+  device = nullptr;
+}
+
+bool OSoundManager::Init() {
+  if (device) return false;
+  if (!AudioSucceeded(OpenDevice(2, 44100, 16))) {
+    platform::ShowMessageBox("Error initializing DirectSound", "Rer Evizir");
+    return false;
+  }
+  return true;
+}
+
+OStatus OSoundManager::OpenDevice(int channels, int rate, int bits) {
+  OStatus s = OAudioDevice::Create(&device);
+  if (!AudioSucceeded(s)) return s;
+  s = device->SetCooperativeLevel(window, 2);
+  if (!AudioSucceeded(s)) return s;
+  return SetPrimaryBufferFormat(channels, rate, bits);
+}
+
+OStatus OSoundManager::SetPrimaryBufferFormat(int channels, int rate, int bits) {
+  if (!device) return kAudioNotInitialised;
+  return device->SetOutputFormat(channels, rate, bits);
+}
+
+OSoundBank* OSoundManager::CreateSounds(int count, const char* folder) {
+  if (!device) return nullptr;
+  if (!bank) {
+    bank = new OSoundBank(device, window, folder);
+    bank->Load(count);
+  }
+  return bank;
+}
+
+OMusicPlayer* OSoundManager::CreateMusic(int count, const char* folder) {
+  if (!device) return nullptr;
+  if (!music) {
+    music = new OMusicPlayer(device, window, folder);
+    if (!music->Init(count)) {
+      delete music;
+      music = nullptr;
+    }
+  }
+  return music;
+}
+
+OSoundManager* StartGameAudio(void* window, const OAudioSettings& settings) {
+  StopGameAudio();
+  gSoundManager = new OSoundManager(window);
+  gSoundManager->Init();
+  gSoundBank = gSoundManager->CreateSounds(settings.effects, settings.folder);
+  gMusicPlayer = gSoundManager->CreateMusic(settings.pieces, settings.folder);
+  if (gSoundBank) {
+    gSoundBank->SetVolume(settings.soundVolume);
+    gSoundBank->SetEnabled(settings.soundOn);
+  }
+  if (gMusicPlayer) gMusicPlayer->SetVolume(settings.musicVolume);
+  return gSoundManager;
+}
+
+void StopGameAudio() {
+  gSoundBank = nullptr;
+  gMusicPlayer = nullptr;
+  delete gSoundManager;
+  gSoundManager = nullptr;
+}

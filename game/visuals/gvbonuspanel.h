@@ -1,0 +1,47 @@
+// The row of bonus icons below the gun, one small bubble visual per kind of
+// bonus on the field, and the hint line at the top of the screen that
+// describes a bonus or special bubble for 6000 ms.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "OText/otext.h"
+#include "foundation/orefptr.h"
+
+class GVBubble;
+
+class GVBonusPanel {
+ public:
+  GVBonusPanel();
+  ~GVBonusPanel();
+  GVBonusPanel(const GVBonusPanel&) = delete;
+  GVBonusPanel& operator=(const GVBonusPanel&) = delete;
+
+  void CreateFont();
+  // Where the row begins; the hint line stays at (600, 10).
+  void SetPosition(double x, double y);
+  // One icon per kind: a further bonus of a kind that has one only counts.
+  void AddIcon(int kind, int colour);
+  // The icon of the kind bursts and leaves the row.
+  void RemoveIcon(int kind);
+  // Every icon that is not leaving bursts; the hint is hidden.
+  void BurstIcons();
+  // Every icon goes at once; the hint is hidden.
+  void DeleteIcons();
+  void ShowHint(int kind, int colour);
+  void HideHint();
+  // The hint's text for a bubble (also kept as lastHint).
+  std::string HintText(int kind, int colour);
+  void Update(double dt);
+
+  bool IsHintShown() const { return hint.visible != 0; }
+
+  std::vector<GVBubble*> icons;
+  OText hint;
+  std::string lastHint;
+  int hintTimer = 0;
+  double x = 0.0;
+  double y = 0.0;
+  ORefPtr<OFont> font;
+};

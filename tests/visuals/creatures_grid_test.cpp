@@ -1,0 +1,121 @@
+// The creatures on a real grid: fish keep clear of rocks, the dragonfly
+// follows the bubble it perches on and eats it only while the game aims.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "foundation/orandom.h"
+#include "game/rules/gbubble.h"
+#include "game/rules/ggame.h"
+#include "game/rules/ggrid.h"
+#include "game/rules/gpbubble.h"
+#include "game/visuals/gvdragonfly.h"
+#include "game/visuals/gvfish.h"
+#include "support/rules_fakes.h"
+
+namespace {
+
+// A game whose state entries only store the state.
+class AimingGame : public GGame {
+ public:
+  void SetGameState(int s) override { GameState = s; }
+};
+
+class CreaturesOnGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game.grid = new GGrid;
+    game.grid->Init(&owner, &colors, 6, 6, 6);
+    owner.grid = game.grid;
+    owner.effects = game.grid;
+    game.GameState = 4;
+    CosmeticRandom().Seed(9);
+  }
+  GBubble* Put(int cell, int kind) {
+    GBubble* b = game.grid->MakeBubbleOfKind(kind, 0);
+    const GPoint p = game.grid->GetCellPosition(cell);
+    b->SetPosition(p.x, p.y);
+    b->SetState(4);
+    game.grid->cells[static_cast<size_t>(cell)] = b;
+    return b;
+  }
+  rules_fakes::RulesFakes fakes;
+  rules_fakes::FakeFieldOwner owner;
+  std::deque<int> colors{0, 1, 2};
+  AimingGame game;
+};
+
+TEST_F(CreaturesOnGrid, FishKeepClearOfRocks) {
+  Put(14, kBubbleRock);
+  const GPoint rock = game.grid->GetCellPosition(14);
+  const GPoint other = game.grid->GetCellPosition(2);
+  GFishList none;
+  const OVector3 from(static_cast<float>(other.x), static_cast<float>(other.y), 2.0f);
+  const OVector3 at(static_cast<float>(rock.x), static_cast<float>(rock.y), 2.0f);
+  EXPECT_FALSE(FishSpotFree(none, 0, from, at, game.grid, 100.0f, 100.0f));
+  // half-way across the rock counts too
+  const OVector3 beyond = at + (at - from);
+  EXPECT_FALSE(FishSpotFree(none, 0, from, beyond, game.grid, 100.0f, 100.0f));
+  EXPECT_TRUE(FishSpotFree(none, 0, from, beyond, nullptr, 100.0f, 100.0f));
+  EXPECT_TRUE(FishSpotFree(none, 0, from, from, game.grid, 100.0f, 100.0f));
+}
+
+TEST_F(CreaturesOnGrid, ThePerchedDragonflyEatsItsBubbleWhileTheGameAims) {
+  GBubble* b = Put(8, kBubblePlain);
+  GVDragonFly fly;
+  fly.game = &game;
+  fly.state = GVDragonFly::kPerched;
+  fly.timer = 3000.0;
+  fly.targetCell = 8;
+  fly.eat = true;
+  fly.Update(10.0f);
+  EXPECT_EQ(5, game.GameState);
+  EXPECT_EQ(GGrid::kRemove, game.grid->GetState());
+  EXPECT_EQ(-1, fly.targetCell);
+  EXPECT_FALSE(fly.eat);
+  const OVector3 at = b->GetPhysical()->position;
+  EXPECT_EQ(at + OVector3(0.0f, 0.0f, -1.0f), fly.GetPosition());
+}
+
+TEST_F(CreaturesOnGrid, NoMealWhileTheGameIsBusy) {
+  Put(8, kBubblePlain);
+  game.GameState = 5;
+  GVDragonFly fly;
+  fly.game = &game;
+  fly.state = GVDragonFly::kPerched;
+  fly.targetCell = 8;
+  fly.eat = true;
+  fly.Update(10.0f);
+  EXPECT_EQ(5, game.GameState);
+  EXPECT_EQ(GGrid::kIdle, game.grid->GetState());
+  EXPECT_NE(nullptr, game.grid->CellAt(8));
+  EXPECT_EQ(-1, fly.targetCell);  // the chance is lost for this landing
+  EXPECT_FALSE(fly.eat);
+}
+
+TEST_F(CreaturesOnGrid, AnEmptyTargetCellKeepsTheEatFlag) {
+  GVDragonFly fly;
+  fly.game = &game;
+  fly.state = GVDragonFly::kPerched;
+  fly.targetCell = 8;
+  fly.eat = true;
+  fly.SetPosition(OVector3(1.0f, 2.0f, -1.0f));
+  fly.Update(10.0f);
+  EXPECT_TRUE(fly.eat);
+  EXPECT_EQ(8, fly.targetCell);
+  EXPECT_EQ(OVector3(1.0f, 2.0f, -1.0f), fly.GetPosition());
+  EXPECT_EQ(4, game.GameState);
+}
+
+TEST_F(CreaturesOnGrid, RestingOffTheBubblesItDriftsWithTheField) {
+  game.grid->is_arcade_mode = true;
+  game.grid->arcade_speed = 0.002;
+  GVDragonFly fly;
+  fly.game = &game;
+  fly.state = GVDragonFly::kPerched;
+  fly.SetPosition(OVector3(1.0f, 2.0f, -1.0f));
+  fly.Update(100.0f);
+  EXPECT_FLOAT_EQ(2.2f, fly.GetPosition().y);
+}
+
+}  // namespace

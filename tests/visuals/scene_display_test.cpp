@@ -1,0 +1,135 @@
+// The game scene on an X display: built on a window with the OpenGL
+// renderer, both kinds of level are drawn with more than the clear colour.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/rules/ggame.h"
+#include "game/rules/ggrid.h"
+#include "game/visuals/gresources.h"
+#include "game/visuals/gvbubble.h"
+#include "game/visuals/gvgun.h"
+#include "game/visuals/gvisualspace.h"
+#include "render/oglrenderer.h"
+#include "render/owindow.h"
+#include "visuals_data.h"
+
+namespace {
+
+class PlainWindow : public OWindow {
+ public:
+  PlainWindow() : OWindow(nullptr, 0, 0, -1, -1) {}
+  bool OnCreate() override { return true; }
+};
+
+class SceneOnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d) GTEST_SKIP() << "no DISPLAY: test needs an X server";
+    ASSERT_FALSE(VisualsDataFolder().empty()) << "make-data failed";
+    in.reset(new DataFolderScope(VisualsDataFolder()));
+    ASSERT_TRUE(in->ok());
+    ASSERT_TRUE(window.Create("Frelloon Voyage", "Frelloon Voyage", 1024, 768, 1));
+    auto* renderer = new OGLRenderer();  // the scene deletes it
+    ASSERT_TRUE(renderer->Create(window.native, nullptr));
+    gResources.Clear();
+    ASSERT_TRUE(gResources.LoadAll());
+    GridDistance = 2.1f;
+    scene.reset(new GVisualSpace(&window));
+    scene->Resize(window.width, window.height);
+  }
+  void TearDown() override {
+    scene.reset();
+    gResources.Clear();
+    if (window.native) window.DestroyNativeWindow();
+    in.reset();
+  }
+  // The picture in the back buffer: pixels that differ from the black clear colour.
+  int LitPixels(const char* shotName) {
+    const int w = window.width, h = window.height;
+    std::vector<unsigned char> p(static_cast<size_t>(w) * h * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, p.data());
+    int lit = 0;
+    for (size_t i = 0; i < p.size(); i += 3)
+      if (p[i] > 8 || p[i + 1] > 8 || p[i + 2] > 8) ++lit;
+    if (const char* dir = std::getenv("FRL_SCENE_SHOTS")) {
+      std::string path = std::string(dir) + "/" + shotName + ".ppm";
+      if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(f, "P6 %d %d 255\n", w, h);
+        for (int y = h - 1; y >= 0; --y) std::fwrite(&p[static_cast<size_t>(y) * w * 3], 1, w * 3, f);
+        std::fclose(f);
+      }
+    }
+    return lit;
+  }
+
+  std::unique_ptr<DataFolderScope> in;
+  PlainWindow window;
+  std::unique_ptr<GVisualSpace> scene;
+  GGame game;
+};
+
+TEST_F(SceneOnDisplay, BothKindsOfLevelDrawTheirScene) {
+  EXPECT_FALSE(scene->m_owns_renderer);
+  for (bool arcade : {false, true}) {
+    scene->StartLevel(&game, 10, 12, arcade);
+    for (int i = 0; i < 200 && scene->IsFogShown(); ++i) {
+      scene->Update(50.0);
+      scene->Draw(false);
+    }
+    ASSERT_FALSE(scene->IsFogShown());
+    scene->ShowCaption("LEVEL 1", 3500, 1);
+    scene->ShowTime(true, 42000);
+    for (int i = 0; i < 10; ++i) {
+      scene->Update(30.0);
+      scene->Draw(false);
+    }
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+    // A captured frame stays in the back buffer (a presented one need not).
+    scene->Draw(true);
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+    const int lit = LitPixels(arcade ? "scene-arcade" : "scene-strategy");
+    EXPECT_GT(lit, window.width * window.height / 2) << (arcade ? "arcade" : "strategy");
+  }
+}
+
+TEST_F(SceneOnDisplay, BubblesTheGunAndTheNextBubbleAreDrawnOnTheField) {
+  scene->StartLevel(&game, 10, 12, false);
+  for (int i = 0; i < 200 && scene->IsFogShown(); ++i) scene->Update(50.0);
+  std::vector<std::unique_ptr<GVBubble>> bubbles;
+  const int kinds[] = {0, 0, 0, 2, 5, 0, 11, 0, 6, 0, 0, 1};
+  for (int k = 0; k < 12; ++k) {
+    bubbles.emplace_back(CreateVisualBubble(k % 6, kinds[k], true));
+    GVBubble* b = bubbles.back().get();
+    b->SetPosition(-9.0 + 2.1 * (k % 6) + (k / 6) * 1.05, -10.0 + 1.8 * (k / 6));
+    b->AddToScene();
+    b->SetState(0);
+  }
+  GVGun gun;
+  gun.Create();
+  gun.SetCurrent(3, 0);
+  gun.SetNext(1, 0);
+  gun.SetPosition(0.0, 10.0);
+  gun.AttachToScene();
+  gun.SetVisible(true);
+  for (int i = 0; i < 10; ++i) {
+    for (auto& b : bubbles) b->Update(30.0);
+    gun.Update(30.0);
+    scene->Update(30.0);
+    scene->Draw(false);
+  }
+  scene->Draw(true);
+  EXPECT_EQ(GL_NO_ERROR, glGetError());
+  EXPECT_GT(LitPixels("scene-bubbles"), window.width * window.height / 2);
+  scene->DetachAll();
+}
+
+}  // namespace
