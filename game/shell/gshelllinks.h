@@ -2,12 +2,9 @@
 // gathered in small functions so that the window's own logic reads the same
 // whichever of them the program has.
 //
-// Not yet in the program (each function below says what it stands for):
-// - some screen classes: NewScreen makes none for them, so their ids open
-//   nothing (logged);
-// - the game scene: a plain renderer and camera clear the picture to the
-//   sea colour; the display-mode switch goes straight to the window layer;
-// - the game resources and the audio: nothing is loaded, the game is silent.
+// Not yet in the program: the help, history, final, bonus hint, hi-score
+// entry, level map, options and top-ten screens. NewScreen makes none for
+// them, so their ids open nothing (logged).
 #pragma once
 
 #include "game/shell/gscreenresult.h"
