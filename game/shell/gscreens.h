@@ -4,6 +4,7 @@
 
 #include "OText/otext.h"
 #include "game/shell/ginterface.h"
+#include "gui/o3dcheckbox.h"
 
 // Plays the logos for a fixed time, fades them out, names the intro next.
 class GLogoWnd : public GInterface {
@@ -80,6 +81,58 @@ class GTutorialWnd : public GInterface {
   void OnChildClick(OControl* child, int key, bool* handled) override;
 
   O3DButton* okButton = nullptr;
+};
+
+// Three help pages: the main page, the bonuses and the credits.
+class GHelpWnd : public GInterface {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void OnDown(int key, bool* handled) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+  void ShowPage();
+
+  O3DButton* okButton = nullptr;
+  O3DButton* bonusesButton = nullptr;
+  O3DButton* helpButton = nullptr;
+  ORefPtr<OModel> pages[3];
+  int page = 0;
+};
+
+// The two-page story before the first arcade game.
+class GHistoryWnd : public GInterface {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void OnDown(int key, bool* handled) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+  void ShowPage();
+
+  O3DButton* skipButton = nullptr;
+  O3DButton* nextButton = nullptr;
+  O3DButton* startButton = nullptr;
+  ORefPtr<OModel> pages[2];
+  int page = 0;
+};
+
+// The end of a game, won or lost.
+class GFinalOkWnd : public GInterface {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void OnDown(int key, bool* handled) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+
+  O3DButton* menuButton = nullptr;
+  O3DButton* tryAgainButton = nullptr;
+};
+
+// A hint page about a bonus, with a check box that switches these off.
+class GBonusInfoWnd : public GInterface {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void OnDown(int key, bool* handled) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+
+  O3DButton* okButton = nullptr;
+  O3DCheckbox* checkbox = nullptr;
 };
 
 // Fills the screen font (the intro's version line and the hi-score entry).

@@ -35,9 +35,16 @@ GInterface* NewScreen(int id) {
       return new GQuitTheGameWnd;
     case kShowTutorial:
       return new GTutorialWnd;
+    case kShowHelp:
+      return new GHelpWnd;
+    case kShowHistory:
+      return new GHistoryWnd;
+    case kShowFinal:
+      return new GFinalOkWnd;
+    case kShowNextBonusInfo:
+      return new GBonusInfoWnd;
     default:
-      // Not in this build yet: help, history, final, bonus hints, hi-score
-      // entry, level map, options and top ten.
+      // Not in this build yet: hi-score entry, level map, options and top ten.
       return nullptr;
   }
 }
@@ -67,10 +74,7 @@ void ScreenKeyUp(GInterface* screen, int key) {
   if (screen) screen->OnUp(key, &handled);
 }
 
-bool IsBonusInfoScreen(GInterface*) {
-  // The bonus hint screen is not in this build yet.
-  return false;
-}
+bool IsBonusInfoScreen(GInterface* screen) { return dynamic_cast<GBonusInfoWnd*>(screen) != nullptr; }
 
 void DeleteScreen(GInterface* screen) { delete screen; }
 

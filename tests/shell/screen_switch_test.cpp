@@ -6,6 +6,7 @@
 #include "game/rules/ggame.h"
 #include "game/rules/glevelconfig.h"
 #include "game/shell/gglobals.h"
+#include "game/shell/gscreens.h"
 #include "game/shell/omainwindow.h"
 #include "gui/ointerface.h"
 #include "platform/oplatform.h"
@@ -70,9 +71,10 @@ TEST_F(ScreenSwitch, IdsWithoutWork) {
 }
 
 TEST_F(ScreenSwitch, NextBonusInfoWalksTheList) {
-  gOptions.iBonusInfoList = "a.krz  b.krz";
+  gOptions.iBonusInfoList = "help.krz  final.krz";
   gOptions.iBonusInfoIndex = 1;
   EXPECT_TRUE(gMainWindow.ShowScreen(14));
+  EXPECT_NE(dynamic_cast<GBonusInfoWnd*>(gCurrentScreen), nullptr);
   EXPECT_EQ(gOptions.iBonusInfoIndex, 2);
   EXPECT_FALSE(gMainWindow.ShowScreen(14));
   EXPECT_EQ(gOptions.iBonusInfoIndex, 3);

@@ -1,0 +1,197 @@
+// The screens' own keys and clicks, each opened through the screen switch.
+#include <gtest/gtest.h>
+
+#include "game/rules/ggame.h"
+#include "game/rules/glevelconfig.h"
+#include "game/shell/gglobals.h"
+#include "game/shell/gscreens.h"
+#include "game/shell/omainwindow.h"
+#include "gui/ointerface.h"
+#include "shell/shell_folder.h"
+
+namespace {
+
+class Screens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.ok());
+    saved_ = gOptions;
+  }
+  void TearDown() override {
+    gMainWindow.SetInterface(nullptr);
+    delete gModalRoot;
+    gModalRoot = nullptr;
+    gCurrentScreen = nullptr;
+    delete gMainWindow.m_game;
+    gMainWindow.m_game = nullptr;
+    delete gLevelConfig;
+    gLevelConfig = nullptr;
+    gOptions = saved_;
+  }
+  // Opens screen id and lets its zoom-in end.
+  template <class T>
+  T* OpenShown(int id) {
+    EXPECT_TRUE(gMainWindow.ShowScreen(id));
+    auto* screen = dynamic_cast<T*>(gCurrentScreen);
+    EXPECT_NE(screen, nullptr);
+    if (!screen) return nullptr;
+    EXPECT_EQ(screen->GetScreenState(), 1);
+    bool early = true;
+    screen->OnDown(27, &early);  // keys wait for the zoom-in
+    EXPECT_EQ(screen->GetScreenState(), 1);
+    screen->Update(700.0f);
+    EXPECT_EQ(screen->GetScreenState(), 2);
+    return screen;
+  }
+  static void Click(GInterface* s, OControl* c) {
+    bool handled = true;
+    s->OnChildClick(c, 1, &handled);
+  }
+  static void Key(GInterface* s, int key) {
+    bool handled = true;
+    s->OnDown(key, &handled);
+  }
+  void MakeGame(int kind) {
+    gLevelConfig = new GLevelConfig;
+    gLevelConfig->Load(FRL_BINARY_DIR "/game/DATA/bubbles.cfg");
+    gOptions.GameKind = kind;
+    gMainWindow.ShowScreen(1);
+  }
+
+  ShellFolder folder_{"shell-screens"};
+  GOptions saved_;
+};
+
+TEST_F(Screens, HelpPages) {
+  auto* help = OpenShown<GHelpWnd>(13);
+  ASSERT_NE(help, nullptr);
+  struct Step {
+    bool bonuses;
+    int page;
+  };
+  const Step steps[] = {{true, 2}, {true, 1}, {true, 2}, {false, 0}, {false, 1}, {true, 2},
+                        {false, 0}};
+  for (const Step& s : steps) {
+    Click(help, s.bonuses ? help->bonusesButton : help->helpButton);
+    EXPECT_EQ(help->page, s.page);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(help->pages[i]);
+      EXPECT_EQ(help->pages[i]->visible, i == s.page ? 1 : 0);
+    }
+  }
+  Key(help, 13);
+  EXPECT_EQ(help->GetScreenState(), 3);
+  EXPECT_EQ(help->GetResult().flag, 1);
+}
+
+TEST_F(Screens, HistoryNextOnceThenTutorial) {
+  gOptions.GameKind = 1;
+  auto* history = OpenShown<GHistoryWnd>(18);
+  ASSERT_NE(history, nullptr);
+  EXPECT_TRUE(gOptions.iKeepLevel);
+  EXPECT_FALSE(history->startButton->GetState() & kStateVisible);
+  Click(history, history->nextButton);
+  EXPECT_EQ(history->page, 1);
+  EXPECT_TRUE(history->startButton->GetState() & kStateVisible);
+  Click(history, history->nextButton);
+  EXPECT_EQ(history->page, 1);
+  Key(history, 32);
+  EXPECT_EQ(history->GetResult().next, 19);
+  EXPECT_EQ(history->GetScreenState(), 3);
+}
+
+TEST_F(Screens, FinalKeyLeavesTheGameButMenuButtonEndsIt) {
+  MakeGame(0);
+  GGame* game = gMainWindow.m_game;
+  ASSERT_NE(game, nullptr);
+  auto* fin = OpenShown<GFinalOkWnd>(24);
+  ASSERT_NE(fin, nullptr);
+  Key(fin, 27);
+  EXPECT_EQ(fin->GetResult().next, 5);
+  EXPECT_EQ(game->GetIState(), GGame::kPlay);
+
+  auto* again = OpenShown<GFinalOkWnd>(24);
+  Click(again, again->menuButton);
+  EXPECT_EQ(again->GetResult().next, 5);
+  EXPECT_EQ(game->GetIState(), GGame::kFinishedGame);
+
+  auto* retry = OpenShown<GFinalOkWnd>(24);
+  gOptions.iKeepLevel = false;
+  Click(retry, retry->tryAgainButton);
+  EXPECT_EQ(retry->GetResult().next, 1);
+  EXPECT_TRUE(gOptions.iKeepLevel);
+  EXPECT_EQ(game->GetIState(), GGame::kPlay);
+}
+
+TEST_F(Screens, BonusHintKeyKeepsTheOptionOkStoresIt) {
+  gOptions.iShowBonusInfo = true;
+  gOptions.iBonusInfoList = "final.krz";
+  gOptions.iBonusInfoIndex = 0;
+  auto* hint = OpenShown<GBonusInfoWnd>(14);
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->checkbox->GetSelected(), 0);
+  hint->checkbox->Select(1);
+  Key(hint, 'A');
+  EXPECT_EQ(hint->GetResult().flag, 1);
+  EXPECT_TRUE(gOptions.iShowBonusInfo);
+
+  gOptions.iBonusInfoIndex = 0;
+  hint = OpenShown<GBonusInfoWnd>(14);
+  hint->checkbox->Select(1);
+  Click(hint, hint->okButton);
+  EXPECT_EQ(hint->GetResult().flag, 0);
+  EXPECT_EQ(hint->GetResult().next, 0);
+  EXPECT_FALSE(gOptions.iShowBonusInfo);
+}
+
+TEST_F(Screens, ContinueAndQuitChoices) {
+  MakeGame(1);
+  GGame* game = gMainWindow.m_game;
+  game->SetIState(GGame::kDemo);
+  auto* cont = OpenShown<GContinueWnd>(21);
+  Key(cont, 13);  // Enter is yes
+  EXPECT_EQ(cont->GetResult().next, 1);
+  EXPECT_TRUE(gOptions.iLoadSavedGame);
+
+  game->SetIState(GGame::kPaused);
+  cont = OpenShown<GContinueWnd>(21);
+  Click(cont, cont->yesButton);
+  EXPECT_EQ(cont->GetResult().flag, 0);
+  EXPECT_EQ(cont->GetResult().next, 0);
+
+  gOptions.iMaxLevelArcade = 3;
+  gOptions.iLevel = 2;
+  cont = OpenShown<GContinueWnd>(21);
+  Key(cont, 27);  // Esc is no
+  EXPECT_EQ(cont->GetResult().next, 20);
+  EXPECT_EQ(gOptions.iLevel, 0);
+  EXPECT_FALSE(gOptions.iLoadSavedGame);
+
+  auto* quit = OpenShown<GQuitTheGameWnd>(4);
+  Key(quit, 27);
+  EXPECT_EQ(quit->GetResult().flag, 1);
+  quit = OpenShown<GQuitTheGameWnd>(4);
+  Click(quit, quit->yesButton);
+  EXPECT_EQ(quit->GetResult().next, 3);
+}
+
+TEST_F(Screens, PickGameRoutes) {
+  gOptions.iMaxLevelArcade = 0;
+  auto* pick = OpenShown<GPickGameWnd>(12);
+  Click(pick, pick->arcadeButton);
+  EXPECT_EQ(pick->GetResult().next, 18);
+  EXPECT_EQ(gOptions.GameKind, 1);
+
+  gOptions.iMaxLevelArcade = 1;
+  pick = OpenShown<GPickGameWnd>(12);
+  Click(pick, pick->arcadeButton);
+  EXPECT_EQ(pick->GetResult().next, 20);
+
+  ASSERT_TRUE(platform::WriteFileAtomically("game0.sav", "x", 1));
+  pick = OpenShown<GPickGameWnd>(12);
+  Click(pick, pick->strategyButton);
+  EXPECT_EQ(pick->GetResult().next, 21);
+  EXPECT_EQ(gOptions.GameKind, 0);
+}
+
+}  // namespace
