@@ -1,7 +1,14 @@
 #include "game/shell/gscreens.h"
 
+#include <cstdio>
+#include <string>
+
 #include "foundation/orefptr.h"
+#include "audio/omusicplayer.h"
+#include "audio/osoundbank.h"
+#include "audio/osoundmanager.h"
 #include "game/rules/ggame.h"
+#include "game/rules/gsounds.h"
 #include "game/shell/gglobals.h"
 #include "game/shell/omainwindow.h"
 #include "gui/ointerface.h"
@@ -586,6 +593,247 @@ void GBonusInfoWnd::OnChildClick(OControl* child, int key, bool* handled) {
   if (child && child == okButton) {
     result = GScreenResult{0, 0};
     gOptions.iShowBonusInfo = checkbox->GetSelected() == 0;
+    SetScreenState(3);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hi-score entry
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A text field of the entry screen with its caption set up.
+O3DEdit* MakeField(OGroupModel* scene, const char* model, const char* always,
+                   const ORefPtr<OFont>& font, unsigned visibleLength, int alignment,
+                   const char* text) {
+  auto* field = new O3DEdit(scene, model, model, model, always);
+  field->drawn = false;
+  OText* caption = field->caption.get();
+  caption->font = font;
+  caption->SetVisibleLength(visibleLength, 0);
+  caption->SetCharSize(20.0f, 25.0f, -0.35f, 0.0f);
+  caption->SetCaretRect(0.0f, 2.0f, 2.0f, 20.0f);
+  if (OMaterial* m = caption->GetMaterial(0)) {
+    m->GetAmbient().Set(0.0f, 0.3f, 1.0f, 1.0f);
+    m->ambient.a = 0.7f;
+    m->diffuse.a = 0.7f;
+  }
+  caption->visible = 1;
+  caption->useScreenCamera = false;
+  caption->alignment = alignment;
+  field->SetText(text);
+  return field;
+}
+
+}  // namespace
+
+bool GHiScoreWnd::Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) {
+  if (!LoadLayout(layout)) return false;
+  row = extra;
+  font = ORefPtr<OFont>(new OFont);
+  FillScreenFont(*font);
+  const int kind = gOptions.GameKind == 0 ? 0 : 1;
+  if (row < 0) gHiScoreTables[kind].Load(kind);
+  table = &gHiScoreTables[kind];
+  nameUntouched = true;
+
+  char score[16];
+  std::snprintf(score, sizeof score, "%d", gOptions.iScore);
+  scoreField = MakeField(&scene, "edit_score", "score_text", font, 9, 1, score);
+  scoreField->SetState(0x8, false);
+  scoreField->SetState(kStateEditable, false);
+  scoreField->LockState(kStateActive, true);
+  AddChild(scoreField);
+
+  char name[GHiScoreTable::kNameSize];
+  std::snprintf(name, sizeof name, "%s", gOptions.iPlayerName);
+  nameField = MakeField(&scene, "edit_name", "name_text", font, 18, 0, name);
+  nameField->SetState(0x8, true);
+  AddChild(nameField);
+
+  okButton = AddLayoutButton("btn_ok");
+  cancelButton = AddLayoutButton("btn_cancel");
+  Init(window, flag, next);
+  nameField->SetState(kStateActive, true);
+  return true;
+}
+
+void GHiScoreWnd::OnDown(int key, bool* handled) {
+  if (key == kKeyEnter)
+    OnChildClick(okButton, 1, handled);
+  else if (key == kKeyEsc)
+    OnChildClick(cancelButton, 1, handled);
+  OControl::OnDown(key, handled);
+}
+
+void GHiScoreWnd::OnChildDown(OControl* child, int key, bool* handled) {
+  if (nameUntouched && child && child == nameField) {
+    nameUntouched = false;
+    nameField->SetText("");
+    nameField->OnDown(key, handled);
+  }
+  OGroupControl::OnChildDown(child, key, handled);
+}
+
+void GHiScoreWnd::OnChildClick(OControl* child, int key, bool* handled) {
+  GInterface::OnChildClick(child, key, handled);
+  if (nameUntouched && child && child == nameField) {
+    nameUntouched = false;
+    nameField->SetText("");
+  }
+  if (screenState != 2 || !child) return;
+  if (child == okButton) {
+    const char* prompt = gRussianEdition
+                             ? "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xF1\xE2\xEE\xB8 \xE8\xEC\xFF"
+                             : "Enter your name here";
+    const char* anonymous = gRussianEdition ? "\xC0\xED\xEE\xED\xE8\xEC" : "Anonymous";
+    const char* typed = nameField->caption ? nameField->caption->GetText() : nullptr;
+    std::string name = typed ? typed : "";
+    const bool isName = name.find_first_not_of(' ') != std::string::npos && name != prompt;
+    if (!isName) name = anonymous;
+    char buffer[GHiScoreTable::kNameSize];
+    std::snprintf(buffer, sizeof buffer, "%s", name.c_str());
+    gOptions.iLastHiScoreRow = table->Insert(buffer, gOptions.iScore, 1);
+    std::snprintf(gOptions.iPlayerName, sizeof gOptions.iPlayerName, "%s", buffer);
+    table->Save(gOptions.GameKind == 0 ? 0 : 1);
+    result = GScreenResult{0, kShowTopTenHighlighted};
+    SetScreenState(3);
+  } else if (child == cancelButton) {
+    result = GScreenResult{0, kShowMainMenu};
+    gOptions.iLastHiScoreRow = -1;
+    SetScreenState(3);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Options
+// ---------------------------------------------------------------------------
+
+namespace {
+
+O3DCheckbox* MakeBox(OGroupModel* scene, const char* suffix, bool ticked, const char* name) {
+  const std::string s(suffix);
+  auto* box = new O3DCheckbox(
+      scene, ("chkbox_empty_normal" + s).c_str(), ("chkbox_empty_active" + s).c_str(),
+      ("chkbox_empty_active" + s).c_str(), ("chkbox_normal" + s).c_str(),
+      ("chkbox_active" + s).c_str(), ("chkbox_active" + s).c_str());
+  box->drawn = false;
+  box->Select(ticked ? 1 : 0);
+  if (name) box->SetName(name);
+  return box;
+}
+
+O3DSlider* MakeSlider(OGroupModel* scene, const char* which, float value, const char* name) {
+  const std::string w(which);
+  auto* slider = new O3DSlider(scene, nullptr, nullptr, nullptr, ("slider_normal_" + w).c_str(),
+                               ("slider_active_" + w).c_str(), ("slider_pressed_" + w).c_str());
+  slider->drawn = false;
+  slider->SetValue(value);
+  slider->SetName(name);
+  return slider;
+}
+
+void ApplyVolumes() {
+  if (gSoundBank) gSoundBank->SetVolume(gOptions.iSoundVolume);
+  if (gMusicPlayer) gMusicPlayer->SetVolume(gOptions.iMusicVolume);
+}
+
+void ApplyMusicSwitch() {
+  if (!gOptions.iMusic) {
+    if (gMusicPlayer) gMusicPlayer->Stop();
+  } else {
+    PlayGameMusic(7);
+  }
+}
+
+}  // namespace
+
+bool GOptionsWnd::Setup(OMainWindow* window, int flag, int next, int, const char* layout) {
+  if (!LoadLayout(layout)) return false;
+  GOptions& o = gOptions;
+  ORefPtr<OModel> musicModel = scene.FindModel("checkbox_music");
+  auto* musicGroup = dynamic_cast<OGroupModel*>(musicModel.get());
+  musicBox = MakeBox(musicGroup ? musicGroup : &scene, "", o.iMusic, "cbMusic");
+  AddChild(musicBox);
+  musicSlider = MakeSlider(&scene, "music", o.iMusicVolume / 10000.0f, "slMusic");
+  AddChild(musicSlider);
+  soundBox = MakeBox(&scene, "01", o.iSound, "cbSound");
+  AddChild(soundBox);
+  soundSlider = MakeSlider(&scene, "sound", o.iSoundVolume / 10000.0f, "slSound");
+  AddChild(soundSlider);
+  smallBox = MakeBox(&scene, "02", o.iResolution == 0, nullptr);
+  AddChild(smallBox);
+  largeBox = MakeBox(&scene, "03", o.iResolution == 1, nullptr);
+  AddChild(largeBox);
+  hintsBox = MakeBox(&scene, "04", o.iShowBonusInfo, "cbShowHints");
+  AddChild(hintsBox);
+  fullScreenBox = MakeBox(&scene, "05", o.iFullscreen, "cbFullScreen");
+  AddChild(fullScreenBox);
+  okButton = AddLayoutButton("btn_ok");
+  backButton = AddLayoutButton("btn_back");
+  savedSoundVolume = o.iSoundVolume;
+  savedMusicVolume = o.iMusicVolume;
+  savedMusic = o.iMusic;
+  savedSound = o.iSound;
+  savedFullscreen = o.iFullscreen;
+  pendingResolution = o.iResolution;
+  return Init(window, flag, next);
+}
+
+void GOptionsWnd::Update(float dtMs) {
+  GInterface::Update(dtMs);
+  if (screenState != 2) return;
+  gOptions.iSoundVolume = static_cast<int>(soundSlider->GetValue() * 10000.0f);
+  gOptions.iMusicVolume = static_cast<int>(musicSlider->GetValue() * 10000.0f);
+  ApplyVolumes();
+  largeBox->Select(pendingResolution == 1 ? 1 : 0);
+  smallBox->Select(pendingResolution == 1 ? 0 : 1);
+}
+
+void GOptionsWnd::OnDown(int key, bool* handled) {
+  if (screenState != 2) return;
+  if (key == kKeyEsc)
+    OnChildClick(backButton, 1, handled);
+  else if (key == kKeyEnter)
+    OnChildClick(okButton, 1, handled);
+}
+
+void GOptionsWnd::OnChildClick(OControl* child, int key, bool* handled) {
+  if (screenState != 2) return;
+  GInterface::OnChildClick(child, key, handled);
+  if (!child) return;
+  GOptions& o = gOptions;
+  if (child == musicBox) {
+    o.iMusic = musicBox->GetSelected() == 0;
+    ApplyMusicSwitch();
+  } else if (child == soundBox) {
+    o.iSound = soundBox->GetSelected() == 0;
+    if (gSoundBank) gSoundBank->SetEnabled(o.iSound);
+  } else if (child == largeBox) {
+    pendingResolution = 1;
+  } else if (child == smallBox) {
+    pendingResolution = 0;
+  } else if (child == okButton) {
+    result = GScreenResult{0, kShowMainMenu};
+    const int previous = o.iResolution;
+    o.iResolution = pendingResolution;
+    o.iFullscreen = fullScreenBox->GetSelected() == 1;
+    if ((o.iResolution != previous || o.iFullscreen != savedFullscreen) && owner)
+      owner->ApplyVideoMode();
+    o.iShowBonusInfo = hintsBox->GetSelected() == 1;
+    SetScreenState(3);
+  } else if (child == backButton) {
+    o.iSound = savedSound;
+    o.iSoundVolume = savedSoundVolume;
+    o.iMusicVolume = savedMusicVolume;
+    ApplyVolumes();
+    if (gSoundBank) gSoundBank->SetEnabled(o.iSound);
+    if (o.iMusic != savedMusic) {
+      o.iMusic = savedMusic;
+      ApplyMusicSwitch();
+    }
+    result = GScreenResult{0, kShowMainMenu};
     SetScreenState(3);
   }
 }

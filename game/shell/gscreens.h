@@ -4,7 +4,10 @@
 
 #include "OText/otext.h"
 #include "game/shell/ginterface.h"
+#include "game/shell/ghiscoretable.h"
 #include "gui/o3dcheckbox.h"
+#include "gui/o3dedit.h"
+#include "gui/o3dslider.h"
 
 // Plays the logos for a fixed time, fades them out, names the intro next.
 class GLogoWnd : public GInterface {
@@ -133,6 +136,50 @@ class GBonusInfoWnd : public GInterface {
 
   O3DButton* okButton = nullptr;
   O3DCheckbox* checkbox = nullptr;
+};
+
+// The name entry for a result that enters the hi-score table.
+class GHiScoreWnd : public GInterface {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void OnDown(int key, bool* handled) override;
+  void OnChildDown(OControl* child, int key, bool* handled) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+
+  O3DButton* okButton = nullptr;
+  O3DButton* cancelButton = nullptr;
+  O3DEdit* scoreField = nullptr;
+  O3DEdit* nameField = nullptr;
+  GHiScoreTable* table = nullptr;
+  bool nameUntouched = true;
+  int row = -1;
+  ORefPtr<OFont> font;
+};
+
+// Music, sound, resolution, full screen and bonus hints.
+class GOptionsWnd : public GInterface {
+ public:
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void Update(float dtMs) override;
+  void OnDown(int key, bool* handled) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+
+  O3DCheckbox* musicBox = nullptr;
+  O3DSlider* musicSlider = nullptr;
+  O3DCheckbox* soundBox = nullptr;
+  O3DSlider* soundSlider = nullptr;
+  O3DCheckbox* smallBox = nullptr;  // 800 x 600
+  O3DCheckbox* largeBox = nullptr;  // 1024 x 768
+  O3DCheckbox* hintsBox = nullptr;
+  O3DCheckbox* fullScreenBox = nullptr;
+  O3DButton* okButton = nullptr;
+  O3DButton* backButton = nullptr;
+  int savedSoundVolume = 0;
+  int savedMusicVolume = 0;
+  bool savedMusic = false;
+  bool savedSound = false;
+  bool savedFullscreen = false;
+  int pendingResolution = 0;
 };
 
 // Fills the screen font (the intro's version line and the hi-score entry).

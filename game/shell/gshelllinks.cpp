@@ -43,8 +43,12 @@ GInterface* NewScreen(int id) {
       return new GFinalOkWnd;
     case kShowNextBonusInfo:
       return new GBonusInfoWnd;
+    case kShowHiScoreEntry:
+      return new GHiScoreWnd;
+    case kShowOptions:
+      return new GOptionsWnd;
     default:
-      // Not in this build yet: hi-score entry, level map, options and top ten.
+      // Not in this build yet: the level map and the top ten.
       return nullptr;
   }
 }

@@ -195,3 +195,105 @@ TEST_F(Screens, PickGameRoutes) {
 }
 
 }  // namespace
+
+namespace {
+
+class EntryScreen : public Screens {
+ protected:
+  GHiScoreWnd* OpenEntry(int score) {
+    gOptions.GameKind = 1;
+    gOptions.iScore = score;
+    return OpenShown<GHiScoreWnd>(5);
+  }
+  static void TypeName(GHiScoreWnd* s, const char* name) {
+    s->nameUntouched = false;
+    s->nameField->SetText(name);
+  }
+};
+
+TEST_F(EntryScreen, NamesWithoutACharacterAreAnonymous) {
+  platform::RemoveFile("top.dat");
+  const char* const names[] = {"", "   ", "Enter your name here"};
+  int score = 100;
+  for (const char* name : names) {
+    auto* entry = OpenEntry(score);
+    ASSERT_NE(entry, nullptr) << name;
+    TypeName(entry, name);
+    Click(entry, entry->okButton);
+    EXPECT_EQ(entry->GetResult().next, 15);
+    ASSERT_GE(gOptions.iLastHiScoreRow, 0);
+    EXPECT_STREQ(gHiScoreTables[1].name[gOptions.iLastHiScoreRow], "Anonymous") << name;
+    score += 100;
+  }
+  // Leading blanks stay as typed.
+  auto* entry = OpenEntry(5000);
+  TypeName(entry, "  Ann");
+  Key(entry, 13);
+  EXPECT_EQ(gOptions.iLastHiScoreRow, 0);
+  EXPECT_STREQ(gHiScoreTables[1].name[0], "  Ann");
+  EXPECT_STREQ(gOptions.iPlayerName, "  Ann");
+  // The second Enter arrives after the screen left state 2: stored once.
+  Key(entry, 13);
+  GHiScoreTable file;
+  ASSERT_TRUE(file.Load(1));
+  EXPECT_EQ(file.score[0], 5000);
+  EXPECT_NE(file.score[1], 5000);
+  platform::RemoveFile("top.dat");
+}
+
+TEST_F(EntryScreen, CancelLeavesTheTableAlone) {
+  platform::RemoveFile("top.dat");
+  auto* entry = OpenEntry(700);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->scoreField->GetState() & 0x8, 0u);          // never hit
+  EXPECT_EQ(entry->scoreField->GetState() & kStateEditable, 0u);
+  TypeName(entry, "Bob");
+  Key(entry, 27);
+  EXPECT_EQ(entry->GetResult().next, 9);
+  EXPECT_EQ(gOptions.iLastHiScoreRow, -1);
+  EXPECT_FALSE(platform::FileExists("top.dat"));
+}
+
+TEST_F(Screens, OptionsBackRestoresTheLiveChanges) {
+  gOptions.iMusic = true;
+  gOptions.iSound = true;
+  gOptions.iMusicVolume = 8000;
+  gOptions.iSoundVolume = 4000;
+  gOptions.iResolution = 1;
+  gOptions.iFullscreen = false;
+  auto* opt = OpenShown<GOptionsWnd>(10);
+  ASSERT_NE(opt, nullptr);
+  opt->soundSlider->SetValue(0.25f);
+  opt->Update(10.0f);
+  EXPECT_EQ(gOptions.iSoundVolume, 2500);
+  Click(opt, opt->musicBox);  // ticked: the music goes off
+  EXPECT_FALSE(gOptions.iMusic);
+  Click(opt, opt->smallBox);
+  opt->Update(10.0f);
+  EXPECT_EQ(opt->smallBox->GetSelected(), 1);
+  EXPECT_EQ(opt->largeBox->GetSelected(), 0);
+  Key(opt, 27);
+  EXPECT_EQ(opt->GetResult().next, 9);
+  EXPECT_TRUE(gOptions.iMusic);
+  EXPECT_EQ(gOptions.iSoundVolume, 4000);
+  EXPECT_EQ(gOptions.iMusicVolume, 8000);
+  EXPECT_EQ(gOptions.iResolution, 1);  // only OK commits it
+}
+
+TEST_F(Screens, OptionsOkCommitsResolutionAndHints) {
+  gOptions.iResolution = 1;
+  gOptions.iFullscreen = false;
+  gOptions.iShowBonusInfo = true;
+  auto* opt = OpenShown<GOptionsWnd>(10);
+  ASSERT_NE(opt, nullptr);
+  Click(opt, opt->smallBox);
+  opt->hintsBox->Select(0);
+  gMainWindow.m_appliedResolution = 0;  // as if 800 x 600 were in force already
+  gMainWindow.m_appliedFullscreen = false;
+  Key(opt, 13);
+  EXPECT_EQ(gOptions.iResolution, 0);
+  EXPECT_FALSE(gOptions.iShowBonusInfo);
+  EXPECT_FALSE(gOptions.iFullscreen);
+}
+
+}  // namespace
