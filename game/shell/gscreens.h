@@ -4,6 +4,7 @@
 
 #include "OText/otext.h"
 #include "game/shell/ginterface.h"
+#include "game/shell/gglobals.h"
 #include "game/shell/ghiscoretable.h"
 #include "gui/o3dcheckbox.h"
 #include "gui/o3dedit.h"
@@ -180,6 +181,29 @@ class GOptionsWnd : public GInterface {
   bool savedSound = false;
   bool savedFullscreen = false;
   int pendingResolution = 0;
+};
+
+// The ten best results of the game kind, with the score service's
+// publishing where its library is present.
+class GTop10Wnd : public GInterface {
+ public:
+  ~GTop10Wnd() override;
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void OnDown(int key, bool* handled) override;
+  void OnChildDown(OControl* child, int key, bool* handled) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+  void Publish();
+  int GetPublishKind() const { return gOptions.GameKind + 1; }
+
+  void* library = nullptr;
+  int highlightedRow = -1;
+  GHiScoreTable* table = nullptr;
+  O3DEdit* nameFields[GHiScoreTable::kRows] = {};
+  O3DEdit* scoreFields[GHiScoreTable::kRows] = {};
+  O3DButton* okButton = nullptr;
+  O3DButton* clearButton = nullptr;
+  O3DButton* publishButton = nullptr;
+  ORefPtr<OFont> font;
 };
 
 // Fills the screen font (the intro's version line and the hi-score entry).

@@ -47,8 +47,11 @@ GInterface* NewScreen(int id) {
       return new GHiScoreWnd;
     case kShowOptions:
       return new GOptionsWnd;
+    case kShowTopTen:
+    case kShowTopTenHighlighted:
+      return new GTop10Wnd;
     default:
-      // Not in this build yet: the level map and the top ten.
+      // Not in this build yet: the level map.
       return nullptr;
   }
 }

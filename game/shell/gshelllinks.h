@@ -2,7 +2,7 @@
 // gathered in small functions so that the window's own logic reads the same
 // whichever of them the program has.
 //
-// Not yet in the program: the level map and top-ten screens. NewScreen makes none for
+// Not yet in the program: the level map screen. NewScreen makes none for
 // them, so their ids open nothing (logged).
 #pragma once
 

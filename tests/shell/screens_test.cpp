@@ -297,3 +297,54 @@ TEST_F(Screens, OptionsOkCommitsResolutionAndHints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Screens, TopTenFromTheMenuAndAfterANewEntry) {
+  platform::RemoveFile("top.dat");
+  gOptions.GameKind = 0;
+  GHiScoreTable t;
+  char ann[] = "100% Ann";
+  t.Insert(ann, 1234, 1);
+  t.Save(0);
+
+  // From the menu: read from the file, first row in violet, OK shows nothing.
+  ASSERT_TRUE(gMainWindow.ShowScreen(11));
+  auto* top = dynamic_cast<GTop10Wnd*>(gCurrentScreen);
+  ASSERT_NE(top, nullptr);
+  EXPECT_STREQ(top->nameFields[0]->caption->GetText(), "100% Ann");
+  EXPECT_STREQ(top->scoreFields[0]->caption->GetText(), "1234 ");
+  EXPECT_EQ(top->scoreFields[0]->caption->alignment, 2);
+  EXPECT_STREQ(top->nameFields[1]->caption->GetText(), "empty");
+  EXPECT_STREQ(top->scoreFields[1]->caption->GetText(), "0 ");
+  EXPECT_FLOAT_EQ(top->nameFields[0]->caption->textMaterial.ambient.r, 0.9f);
+  EXPECT_EQ(top->publishButton, nullptr);  // no publishing library here
+  EXPECT_NE(top->clearButton, nullptr);
+  Key(top, 27);  // already during the zoom-in
+  EXPECT_EQ(top->GetResult().flag, 0);
+  EXPECT_EQ(top->GetResult().next, 0);
+
+  // After a new entry in row 3: that row in red, OK starts a game.
+  gOptions.iLastHiScoreRow = 3;
+  ASSERT_TRUE(gMainWindow.ShowScreen(15));
+  top = dynamic_cast<GTop10Wnd*>(gCurrentScreen);
+  ASSERT_NE(top, nullptr);
+  EXPECT_FLOAT_EQ(top->nameFields[3]->caption->textMaterial.ambient.g, 0.4f);
+  EXPECT_FLOAT_EQ(top->scoreFields[3]->caption->textMaterial.ambient.r, 1.0f);
+  Click(top, top->okButton);
+  EXPECT_EQ(top->GetResult().next, 1);
+  EXPECT_EQ(gOptions.iLastHiScoreRow, -1);
+  platform::RemoveFile("top.dat");
+}
+
+TEST_F(Screens, TopTenOfAnEmptyTableHasNoClearButton) {
+  platform::RemoveFile("top.dat");
+  gOptions.GameKind = 1;
+  ASSERT_TRUE(gMainWindow.ShowScreen(11));
+  auto* top = dynamic_cast<GTop10Wnd*>(gCurrentScreen);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->clearButton, nullptr);
+  EXPECT_EQ(top->publishButton, nullptr);
+}
+
+}  // namespace
