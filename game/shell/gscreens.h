@@ -9,6 +9,7 @@
 #include "gui/o3dcheckbox.h"
 #include "gui/o3dedit.h"
 #include "gui/o3dslider.h"
+#include "scene/olight.h"
 
 // Plays the logos for a fixed time, fades them out, names the intro next.
 class GLogoWnd : public GInterface {
@@ -204,6 +205,37 @@ class GTop10Wnd : public GInterface {
   O3DButton* clearButton = nullptr;
   O3DButton* publishButton = nullptr;
   ORefPtr<OFont> font;
+};
+
+// The arcade level map: a marker per level, a button per reached level, a
+// checkpoint box on every fifth, and the turtle swimming to the chosen one.
+class GMapWnd : public GInterface {
+ public:
+  enum { kMaxLevels = 300 };
+
+  GMapWnd();
+  ~GMapWnd() override;
+  bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
+  void Update(float dtMs) override;
+  void Render() override;
+  void OnDown(int key, bool* handled) override;
+  void OnChildClick(OControl* child, int key, bool* handled) override;
+  void SetSwimState(int s);
+  int LevelCount() const;
+  bool IsReached(int level) const;
+  // The map point of marker "btn_pnc%02d" n; false when there is none.
+  bool MarkerPoint(int n, OVector3* out);
+
+  O3DButton* startButton = nullptr;
+  O3DButton* cancelButton = nullptr;
+  O3DCheckbox* checkpoints[kMaxLevels] = {};
+  O3DButton* levelButtons[kMaxLevels] = {};
+  OGroupModel* turtle = nullptr;
+  int shownLevel = 0;
+  OVector3 startPoint, endPoint, step;
+  OLight light{0};
+  int swimState = 0;
+  double swimTimer = 0.0, stillTime = 0.0, swimTime = 0.0;
 };
 
 // Fills the screen font (the intro's version line and the hi-score entry).

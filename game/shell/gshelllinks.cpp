@@ -50,8 +50,9 @@ GInterface* NewScreen(int id) {
     case kShowTopTen:
     case kShowTopTenHighlighted:
       return new GTop10Wnd;
+    case kShowMap:
+      return new GMapWnd;
     default:
-      // Not in this build yet: the level map.
       return nullptr;
   }
 }

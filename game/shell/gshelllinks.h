@@ -1,9 +1,6 @@
 // What the main window uses of the screens, the game scene and the audio,
-// gathered in small functions so that the window's own logic reads the same
-// whichever of them the program has.
-//
-// Not yet in the program: the level map screen. NewScreen makes none for
-// them, so their ids open nothing (logged).
+// gathered in small functions, so that the window's own logic can be driven
+// without a display (its tests) as well as on one.
 #pragma once
 
 #include "game/shell/gscreenresult.h"

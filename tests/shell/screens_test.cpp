@@ -348,3 +348,61 @@ TEST_F(Screens, TopTenOfAnEmptyTableHasNoClearButton) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Screens, LevelMapShowsTheReachedLevels) {
+  MakeGame(0);  // a running game of the other kind
+  gOptions.GameKind = 1;
+  gOptions.iMaxLevelArcade = 7;
+  gOptions.iLevel = 0;
+  auto* map = OpenShown<GMapWnd>(20);
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(gOptions.iKeepLevel);
+  ASSERT_GT(map->LevelCount(), 11);
+  for (int i = 0; i < 8; ++i) {
+    if (i % 5 == 0) {
+      ASSERT_NE(map->checkpoints[i], nullptr);
+      EXPECT_EQ(map->checkpoints[i]->GetSelected(), 1);
+    } else {
+      ASSERT_NE(map->levelButtons[i], nullptr);
+      EXPECT_TRUE(map->levelButtons[i]->GetState() & kStateVisible) << i;
+    }
+  }
+  EXPECT_TRUE(map->checkpoints[5]->GetState() & 0x8);
+  EXPECT_EQ(map->checkpoints[10]->GetSelected(), 0);
+  EXPECT_FALSE(map->checkpoints[10]->GetState() & 0x8);
+  for (int i : {8, 9, 11}) EXPECT_FALSE(map->levelButtons[i]->GetState() & kStateVisible) << i;
+
+  // No running game of this kind: from marker 01, shifted, to marker 01.
+  OVector3 first;
+  ASSERT_TRUE(map->MarkerPoint(1, &first));
+  EXPECT_FLOAT_EQ(map->startPoint.x, first.x - 40.0f);
+  EXPECT_FLOAT_EQ(map->startPoint.y, first.y + 15.0f);
+  EXPECT_FLOAT_EQ(map->endPoint.x, first.x);
+  EXPECT_EQ(gOptions.iLevel, 0);
+
+  // A reached level moves the turtle there; start opens the next passed in.
+  Click(map, map->levelButtons[3]);
+  EXPECT_EQ(gOptions.iLevel, 3);
+  OVector3 fourth;
+  ASSERT_TRUE(map->MarkerPoint(4, &fourth));
+  EXPECT_FLOAT_EQ(map->turtle->GetPosition().x, fourth.x);
+  Key(map, 32);
+  EXPECT_EQ(map->GetResult().flag, 0);
+  EXPECT_EQ(map->GetResult().next, 1);  // iLevel was 0 when the map opened
+}
+
+TEST_F(Screens, LevelMapCancelGoesToTheQuietMenu) {
+  MakeGame(1);
+  gOptions.iMaxLevelArcade = 2;
+  gOptions.iLevel = 2;
+  auto* map = OpenShown<GMapWnd>(20);
+  ASSERT_NE(map, nullptr);
+  Key(map, 27);
+  EXPECT_EQ(map->GetResult().flag, 0);
+  EXPECT_EQ(map->GetResult().next, 23);
+  EXPECT_EQ(gOptions.iLevel, 0);
+}
+
+}  // namespace
