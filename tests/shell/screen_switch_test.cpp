@@ -177,3 +177,70 @@ TEST(StartOptions, UnreadableOptionsDeleteTheSavedGames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenSwitch, TypedLevelNumberGoesOnlyToAReachedLevel) {
+  gOptions.GameKind = 0;
+  ASSERT_TRUE(gMainWindow.ShowScreen(1));
+  GGame* game = gMainWindow.m_game;
+  ASSERT_GE(gLevelConfig->NumLevelsOf(0), 12);
+  struct Case {
+    int best;
+    const char* keys;
+    int level;  // iLevel afterwards (it starts at 0)
+  };
+  const Case cases[] = {
+      {11, "12", 11},
+      {10, "12", 0},      // not reached yet
+      {11, "\x61\x62", 0},  // keypad codes are no digits
+      {11, "0", 0},
+  };
+  for (const Case& c : cases) {
+    gOptions.iMaxLevelStrategy = c.best;
+    gOptions.iLevel = 0;
+    gMainWindow.OnRMouseDown(10, 10);
+    ASSERT_TRUE(gTypingLevel);
+    for (const char* k = c.keys; *k; ++k) gMainWindow.OnKeyUp(*k, 0);
+    gMainWindow.OnRMouseUp(10, 10);
+    EXPECT_EQ(gOptions.iLevel, c.level) << c.keys;
+    EXPECT_FALSE(gTypingLevel);
+    EXPECT_EQ(gTypedLevel, "");
+  }
+  // No typing in the demo game.
+  game->SetIState(GGame::kDemo);
+  gMainWindow.OnRMouseDown(10, 10);
+  EXPECT_FALSE(gTypingLevel);
+}
+
+TEST_F(ScreenSwitch, EscOpensTheMenuOnlyInPlay) {
+  gOptions.GameKind = 0;
+  ASSERT_TRUE(gMainWindow.ShowScreen(1));
+  GGame* game = gMainWindow.m_game;
+  for (int state : {2, 3, 15}) {
+    game->GameState = state;
+    gMainWindow.OnKeyUp(0x1B, 0);
+    EXPECT_EQ(gMainWindow.GetInterface(), nullptr) << state;
+  }
+  game->GameState = 4;
+  game->SetIState(GGame::kFinishedGame);
+  gMainWindow.OnKeyUp(0x1B, 0);
+  EXPECT_EQ(gMainWindow.GetInterface(), nullptr);
+  game->SetIState(GGame::kPlay);
+  gMainWindow.OnKeyUp(0x1B, 0);
+  EXPECT_NE(dynamic_cast<GMenuWnd*>(gCurrentScreen), nullptr);
+}
+
+TEST_F(ScreenSwitch, HandlersWithoutAGameDoNothing) {
+  gMainWindow.OnKeyDown('A', 0);
+  gMainWindow.OnLMouseDown(1, 1);
+  gMainWindow.OnLMouseUp(1, 1);
+  gMainWindow.OnRMouseDown(1, 1);
+  gMainWindow.OnRMouseUp(1, 1);
+  gMainWindow.OnFrame(250.0);
+  gMainWindow.ShowMenu();
+  EXPECT_EQ(gMainWindow.GetInterface(), nullptr);
+  EXPECT_FALSE(gTypingLevel);
+}
+
+}  // namespace
