@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "audio/omidiperformance.h"
+#include "foundation/olog.h"
 #include "platform/oplatform.h"
 
 std::atomic<OOggStream*> gActiveOggStream{nullptr};
@@ -53,6 +54,7 @@ bool OOggDecoder::Open(const char* path) {
   vorbisFile = new OggVorbis_File;
   ov_callbacks callbacks = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
   if (ov_open_callbacks(file, vorbisFile, nullptr, 0, callbacks) != 0) {
+    gLog.Write("Sound stream %s is damaged", path);
     std::fclose(file);
     delete vorbisFile;
     vorbisFile = nullptr;
@@ -61,6 +63,7 @@ bool OOggDecoder::Open(const char* path) {
   open = true;
   vorbis_info* info = ov_info(vorbisFile, -1);
   if (!info || info->channels < 1 || info->channels > 2 || info->rate < 100 || info->rate > 200000) {
+    gLog.Write("Sound stream %s cannot be played", path);
     Close();
     return false;
   }

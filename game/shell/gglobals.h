@@ -1,16 +1,16 @@
 // The game's process-wide objects that the shell owns. They are all defined
 // in gglobals.cpp, in one file, so that they are built in the order below
 // and destroyed in the reverse order:
-//   gOptions, gHiScoreTables, gBubbleColors, gMainWindow, gTypedLevel,
-//   gPublishBaseAddress, gPublishGameId.
-// The log, the cameras, the game resources, the water and the reflection
-// objects belong to their own libraries, which make them safe to use from
-// any global's constructor.
+//   gOptions, gHiScoreTables, gTypedLevel, gPublishBaseAddress,
+//   gPublishGameId (gMainWindow is defined with its class and builds
+//   nothing the others need).
+// The log, the cameras, the bubble colours, the game resources, the water
+// and the reflection objects belong to their own libraries, which make them
+// safe to use from any global's constructor.
 #pragma once
 
 #include <string>
 
-#include "game/rules/gbubble.h"
 #include "game/shell/ghiscoretable.h"
 #include "game/shell/goptions.h"
 
@@ -19,9 +19,6 @@ class GLevelConfig;
 class GInterface;
 class OInterface;
 
-// The eight tint colours of the bubbles (every alpha 0).
-extern GColor gBubbleColors[8];
-
 // The level number typed with the right button held.
 extern std::string gTypedLevel;
 
@@ -29,6 +26,9 @@ extern std::string gTypedLevel;
 // game identifier it knows the game by. Only the English edition publishes.
 extern std::string gPublishBaseAddress;
 extern std::string gPublishGameId;
+// The key the score service knows the game's submissions by. The
+// environment variable FRL_PUBLISH_KEY replaces it.
+extern std::string gPublishKey;
 
 // Set by the edition's entry before anything else runs: true in the Russian
 // edition (Windows-1251 texts, no score publishing).

@@ -2,97 +2,200 @@
 
 #include <memory>
 
+#include <SDL.h>
+
 #include "foundation/olog.h"
+#include "game/shell/gglobals.h"
+#include "game/shell/gscreens.h"
 #include "game/shell/omainwindow.h"
-#include "render/oglrenderer.h"
-#include "render/oscreenmode.h"
-#include "scene/ocamera.h"
+#include "gui/ointerface.h"
+#include "audio/ogameaudio.h"
+#include "audio/osoundmanager.h"
+#include "game/visuals/gresources.h"
+#include "game/visuals/gvfactory.h"
+#include "game/visuals/gvisualspace.h"
+#include "render/orenderer.h"
 
-// ---- screens: no screen class is in this build yet -------------------------
+// ---- screens ---------------------------------------------------------------
 
-GInterface* NewScreen(int) { return nullptr; }
-bool InitScreen(GInterface*, OMainWindow*, GScreenResult, int, const char*) { return false; }
-int ScreenState(GInterface*) { return 0; }
-GScreenResult ScreenResult(GInterface*) { return GScreenResult(); }
-void RenderScreen(GInterface*) {}
-void ScreenKeyDown(GInterface*, int) {}
-void ScreenKeyUp(GInterface*, int) {}
-bool IsBonusInfoScreen(GInterface*) { return false; }
-void DeleteScreen(GInterface*) {}
-void HostScreen(OMainWindow*, GInterface*) {}
-void AddScreenAgain(GInterface*) {}
-void UnhostScreen(OMainWindow* window, GInterface*) { window->SetInterface(nullptr); }
-void DeleteModalRoot() {}
+GInterface* NewScreen(int id) {
+  switch (id) {
+    case kShowLogo:
+      return new GLogoWnd;
+    case kShowIntro:
+      return new GIntroWnd;
+    case kShowMainMenu:
+    case kShowMenuQuiet:
+      return new GMenuWnd;
+    case kShowPickGame:
+      return new GPickGameWnd;
+    case kShowContinue:
+      return new GContinueWnd;
+    case kShowQuitQuestion:
+      return new GQuitTheGameWnd;
+    case kShowTutorial:
+      return new GTutorialWnd;
+    case kShowHelp:
+      return new GHelpWnd;
+    case kShowHistory:
+      return new GHistoryWnd;
+    case kShowFinal:
+      return new GFinalOkWnd;
+    case kShowNextBonusInfo:
+      return new GBonusInfoWnd;
+    case kShowHiScoreEntry:
+      return new GHiScoreWnd;
+    case kShowOptions:
+      return new GOptionsWnd;
+    case kShowTopTen:
+    case kShowTopTenHighlighted:
+      return new GTop10Wnd;
+    case kShowMap:
+      return new GMapWnd;
+    default:
+      return nullptr;
+  }
+}
 
-// ---- game scene: a renderer and a camera that clear to the sea colour -------
+bool InitScreen(GInterface* screen, OMainWindow* owner, GScreenResult result, int extra,
+                const char* layout) {
+  return screen->Setup(owner, result.flag, result.next, extra, layout);
+}
 
-namespace {
+int ScreenState(GInterface* screen) { return screen ? screen->GetScreenState() : 0; }
 
-struct StandInScene {
-  OGLRenderer renderer;
-  OCamera camera;
-};
-std::unique_ptr<StandInScene> gStandIn;
+GScreenResult ScreenResult(GInterface* screen) {
+  return screen ? screen->GetResult() : GScreenResult();
+}
 
-}  // namespace
+void RenderScreen(GInterface* screen) {
+  if (screen) screen->Render();
+}
+
+void ScreenKeyDown(GInterface* screen, int key) {
+  bool handled = true;
+  if (screen) screen->OnDown(key, &handled);
+}
+
+void ScreenKeyUp(GInterface* screen, int key) {
+  bool handled = true;
+  if (screen) screen->OnUp(key, &handled);
+}
+
+bool IsBonusInfoScreen(GInterface* screen) { return dynamic_cast<GBonusInfoWnd*>(screen) != nullptr; }
+
+void DeleteScreen(GInterface* screen) { delete screen; }
+
+void HostScreen(OMainWindow* window, GInterface* screen) {
+  gModalRoot = new O3DInterface;
+  window->SetInterface(gModalRoot);
+  gModalRoot->AddChild(screen);
+  screen->SetState(kStateActive, true);
+}
+
+void AddScreenAgain(GInterface* screen) {
+  if (gModalRoot) gModalRoot->AddChild(screen);
+}
+
+void UnhostScreen(OMainWindow* window, GInterface* screen) {
+  if (gModalRoot) gModalRoot->RemoveChild(screen);
+  window->SetInterface(nullptr);
+}
+
+void DeleteModalRoot() {
+  delete gModalRoot;
+  gModalRoot = nullptr;
+}
+
+void ShowSystemCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+// ---- game scene --------------------------------------------------------------
 
 bool SceneCreate(OMainWindow* window) {
-  auto scene = std::make_unique<StandInScene>();
-  if (!scene->renderer.Create(window->NativeWindow(), nullptr)) {
-    gLog.Error("The game scene can not make its renderer");
-    return false;
-  }
-  scene->camera.SetViewport(0, 0, window->width > 0 ? window->width : 1024,
-                            window->height > 0 ? window->height : 768);
-  scene->camera.SetFrustum(2.0f, 2.0f, 0.5f, 10.0f, false);
-  scene->camera.SetClearColor(0.05f, 0.32f, 0.45f, 1.0f);
-  gStandIn = std::move(scene);
+  auto* scene = new GVisualSpace(window);  // sets gVisualSpace and the scene hooks
+  gVisualFactory = &SceneVisualFactory();
+  scene->SetMenuHandler([window] { window->ShowMenu(); });
   return true;
 }
 
-bool SceneExists() { return gStandIn != nullptr; }
+bool SceneExists() { return gVisualSpace != nullptr; }
 
 void SceneDestroy() {
-  if (!gStandIn) return;
-  gStandIn->renderer.Close();
-  gStandIn.reset();
+  if (gVisualFactory == &SceneVisualFactory()) gVisualFactory = nullptr;
+  delete gVisualSpace;
+  gVisualSpace = nullptr;
 }
 
-bool SceneSetScreenMode(OMainWindow* window, int bits, int width, int height, int refresh,
+bool SceneSetScreenMode(OMainWindow*, int bits, int width, int height, int refresh,
                         bool fullscreen) {
-  ScreenMode wanted;
-  wanted.bits = bits;
-  wanted.width = width;
-  wanted.height = height;
-  wanted.frequency = refresh;
-  wanted.fullscreen = fullscreen;
-  return ChangeScreenMode(window->NativeWindow(), wanted);
+  return SetScreenMode(bits, width, height, refresh, fullscreen);
 }
 
 void SceneResize(int width, int height) {
-  if (gStandIn && width > 0 && height > 0) gStandIn->camera.SetViewport(0, 0, width, height);
+  if (gVisualSpace) gVisualSpace->Resize(width, height);
 }
 
-void SceneUpdate(double) {}
+void SceneUpdate(double dt) {
+  if (gVisualSpace) gVisualSpace->Update(dt);
+}
 
 void SceneDraw() {
-  if (!gStandIn) return;
-  gStandIn->camera.Enable();
-  gStandIn->renderer.Present(false);
+  if (gVisualSpace) gVisualSpace->Draw(false);
 }
 
 void ScenePresent() {
-  if (gStandIn) gStandIn->renderer.Present(false);
+  if (gRenderer) gRenderer->Present(false);
 }
 
-void SceneFadeCaption() {}
-void SceneSetGrid(GGrid*) {}
-void SceneLButtonDown(int, int) {}
-void SceneRButtonDown(int, int) {}
-void SceneMouseMove(int, int) {}
-bool SceneLoadResources() { return true; }
+void SceneFadeCaption() {
+  if (gVisualSpace) gVisualSpace->FadeCaption();
+}
 
-// ---- audio: not in this build yet; the game runs silent --------------------
+void SceneSetGrid(GGrid* grid) {
+  if (gVisualSpace) gVisualSpace->SetGrid(grid);
+}
 
-void AudioLoad(OMainWindow*) {}
-void AudioRelease() {}
+void SceneLButtonDown(int x, int y) {
+  if (gVisualSpace) gVisualSpace->OnLButtonDown(x, y);
+}
+
+void SceneRButtonDown(int x, int y) {
+  if (gVisualSpace) gVisualSpace->OnRButtonDown(x, y);
+}
+
+void SceneMouseMove(int x, int y) {
+  if (gVisualSpace) gVisualSpace->OnMouseMove(x, y);
+}
+
+bool SceneLoadResources() { return gResources.LoadAll(); }
+
+// ---- audio -------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<OGameSoundOutput> gSoundAdapter;
+std::unique_ptr<OGameMusicOutput> gMusicAdapter;
+}  // namespace
+
+void AudioLoad(OMainWindow* window) {
+  OAudioSettings settings;
+  settings.soundVolume = gOptions.iSoundVolume;
+  settings.soundOn = gOptions.iSound;
+  settings.musicVolume = gOptions.iMusicVolume;
+  StartGameAudio(window, settings);
+  if (gSoundBank) {
+    gSoundAdapter = std::make_unique<OGameSoundOutput>(gSoundBank);
+    gSoundOutput = gSoundAdapter.get();
+  }
+  if (gMusicPlayer) {
+    gMusicAdapter = std::make_unique<OGameMusicOutput>(gMusicPlayer);
+    gMusicOutput = gMusicAdapter.get();
+  }
+}
+
+void AudioRelease() {
+  if (gSoundOutput == gSoundAdapter.get()) gSoundOutput = nullptr;
+  if (gMusicOutput == gMusicAdapter.get()) gMusicOutput = nullptr;
+  gSoundAdapter.reset();
+  gMusicAdapter.reset();
+  StopGameAudio();
+}

@@ -1,13 +1,6 @@
 // What the main window uses of the screens, the game scene and the audio,
-// gathered in small functions so that the window's own logic reads the same
-// whichever of them the program has.
-//
-// Not yet in the program (each function below says what it stands for):
-// - the screen classes: NewScreen makes none, so every screen id opens
-//   nothing and the main window walks the start-up path without screens;
-// - the game scene: a plain renderer and camera clear the picture to the
-//   sea colour; the display-mode switch goes straight to the window layer;
-// - the game resources and the audio: nothing is loaded, the game is silent.
+// gathered in small functions, so that the window's own logic can be driven
+// without a display (its tests) as well as on one.
 #pragma once
 
 #include "game/shell/gscreenresult.h"
@@ -36,6 +29,7 @@ void HostScreen(OMainWindow* window, GInterface* screen);
 void AddScreenAgain(GInterface* screen);
 void UnhostScreen(OMainWindow* window, GInterface* screen);
 void DeleteModalRoot();
+void ShowSystemCursor(bool shown);
 
 // ---- game scene ------------------------------------------------------------
 bool SceneCreate(OMainWindow* window);

@@ -237,6 +237,16 @@ void OMainWindow::CloseScreen() {
 }
 
 void OMainWindow::ShowModal(GInterface* screen) {
+  // At most one screen is open: one that is still up goes with its root.
+  if (gModalRoot) {
+    GInterface* old = gCurrentScreen;
+    gLog.Write("A new screen replaces the open one");
+    SetInterface(nullptr);
+    DeleteModalRoot();
+    if (m_closingScreen == old) m_closingScreen = nullptr;
+    if (m_fullScreen == old) m_fullScreen = nullptr;
+    gCurrentScreen = nullptr;
+  }
   HostScreen(this, screen);
   gCurrentScreen = screen;
   if (m_game && m_game->GetIState() == GGame::kPaused) m_game->Resume();
@@ -532,6 +542,7 @@ int RunGame(platform::EventSource& events) {
   else
     rc = 1;
   gMainWindow.DestroyNativeWindow();
-  platform::ShutdownVideo();
+  // The display connection and the system's GL driver stay loaded until the
+  // process ends (the display mode was put back when the renderer closed).
   return rc;
 }

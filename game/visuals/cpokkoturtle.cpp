@@ -3,6 +3,7 @@
 #include "foundation/orandom.h"
 #include "game/rules/gsounds.h"
 #include "game/visuals/gresources.h"
+#include "game/visuals/gvisualspace.h"
 #include "scene/ogroupmodel.h"
 
 namespace {
@@ -125,17 +126,7 @@ void CPokkoTurtle::SetArcLayout(bool arc) {
   if (state == 0) SetState(1);
 }
 
-bool CPokkoTurtle::ClipFinished() const {
-  if (!current) return true;
-  for (const auto& child : current->children) {
-    if (!child) continue;
-    for (int a = 0; a < child->GetAnimationCount(); ++a) {
-      ORefPtr<OAni> ani = child->GetAnimation(a);
-      if (ani && !ani->IsFinished()) return false;
-    }
-  }
-  return true;
-}
+bool CPokkoTurtle::ClipFinished() const { return AllChildAnimationsFinished(current); }
 
 void CPokkoTurtle::Update(float dtMs) {
   timer += dtMs;

@@ -276,7 +276,10 @@ void GVisualSpace::Draw(bool capture) {
   if (m_line_indicator) m_line_indicator->Draw();
   m_menu_bar.SetPosition(OVector3(512.0f, 22.0f, -200.0f));
   m_menu_bar.Render();
-  if (ORefPtr<OModel> button = m_menu_bar.FindModel("btn_menu_normal")) button->Render();
+  // Before the first level the bar is empty: nothing to look up (and log).
+  if (m_menu_bar.GetChildCount() > 0) {
+    if (ORefPtr<OModel> button = m_menu_bar.FindModel("btn_menu_normal")) button->Render();
+  }
   ScreenCamera.Disable();
   if (ScreenOpen(m_window)) m_window->GetInterface()->Render();
   ScreenCamera.Enable();

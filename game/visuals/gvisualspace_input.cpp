@@ -38,6 +38,7 @@ bool GVisualSpace::IsOverMenuButton(int x, int y) {
 
 void GVisualSpace::SetMenuButtonState(int state) {
   static const char* const kParts[3] = {"btn_menu_normal", "btn_menu_active", "btn_menu_pressed"};
+  if (m_menu_bar.GetChildCount() == 0) return;  // no level built yet
   for (int i = 0; i < 3; ++i)
     if (ORefPtr<OModel> part = m_menu_bar.FindModel(kParts[i])) part->visible = 0;
   if (state < 0 || state > 2) return;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "foundation/oencryptedfile.h"
@@ -19,6 +20,7 @@
 #include "game/shell/omainwindow.h"
 #include "platform/oplatform.h"
 #include "platform/sdl/osdlevents.h"
+#include "shell/shell_folder.h"
 
 extern char** environ;
 
@@ -29,42 +31,31 @@ bool HaveDisplay() {
   return d && *d;
 }
 
-// A folder of its own with the data set's DATA folder linked in and
-// windowed options (the test display has no 1024 x 768 full-screen mode).
+// Windowed options in a folder of its own (the test display has no
+// 1024 x 768 full-screen mode).
 class GameFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
-    ASSERT_EQ(getcwd(previous_, sizeof previous_), previous_);
-    folder_ = std::string(previous_) + "/shell-game-" + std::to_string(getpid());
-    mkdir(folder_.c_str(), 0755);
-    const std::string data = std::string(FRL_BINARY_DIR) + "/game/DATA";
-    symlink(data.c_str(), (folder_ + "/DATA").c_str());
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    folder_ = std::make_unique<ShellFolder>("shell-game");
+    ASSERT_TRUE(folder_->ok());
     GOptions windowed;
     windowed.iFullscreen = false;
     windowed.iResolution = 1;
     windowed.Save();
     gOptions.SetDefaults();
   }
-  void TearDown() override {
-    if (folder_.empty()) return;
-    ASSERT_EQ(chdir(previous_), 0);
-    for (const char* f : {"DATA", "options.dat", "game0.sav", "game1.sav", "tmp.sav", "top.dat",
-                          "Report.html"})
-      platform::RemoveFile(folder_ + "/" + f);
-    rmdir(folder_.c_str());
-  }
-  char previous_[4096] = {};
-  std::string folder_;
+  void TearDown() override { folder_.reset(); }
+  std::unique_ptr<ShellFolder> folder_;
 };
 
-// No input at all, then the quit message once some frames have passed.
-class QuitLater : public platform::EventSource {
+// No input, then the quit message while the logo is still up.
+class QuitSoon : public platform::EventSource {
  public:
   bool Poll(platform::Event* out) override {
-    if (start_ < 0) start_ = platform::HighResMilliseconds();
-    if (platform::HighResMilliseconds() - start_ < 1500.0) return false;
+    const double now = platform::HighResMilliseconds();
+    if (start_ < 0) start_ = now;
+    if (now - start_ < 1500.0) return false;
     out->kind = platform::EventKind::Quit;
     return true;
   }
@@ -74,20 +65,33 @@ class QuitLater : public platform::EventSource {
   double start_ = -1.0;
 };
 
-TEST_F(GameFolder, EntryStartsTheDemoAndClosesSavingTheOptions) {
-  QuitLater events;
+TEST_F(GameFolder, EntryOpensTheWindowAndClosesSavingTheOptions) {
+  QuitSoon events;
   EXPECT_EQ(RunGame(events), 0);
-  EXPECT_EQ(gMainWindow.m_game, nullptr);  // deleted on close
-  EXPECT_TRUE(gAssetsLoaded);
+  EXPECT_EQ(gMainWindow.m_game, nullptr);
+  EXPECT_EQ(gModalRoot, nullptr);  // the logo went with the close
   EXPECT_FALSE(platform::FileExists("tmp.sav"));
-  // The demo game ran at close: no saved game was written.
-  EXPECT_FALSE(platform::FileExists("game1.sav"));
   std::string text;
   ASSERT_TRUE(LoadEncryptedFile("options.dat", &text, kOptionsKey, kFileKeyLength));
   OPropertySet set;
   set.Parse(text.c_str());
   EXPECT_EQ(set.GetInt("iFirstUse", -1), 0);
   EXPECT_EQ(set.GetInt("iFullscreen", -1), 0);
+}
+
+// Ends the child: the terminate signal becomes the window's quit message.
+// A signal that arrives in a bad moment is sent again; a child that never
+// ends is killed and fails the test.
+int Terminate(pid_t pid) {
+  int status = 0;
+  for (int i = 0; i < 40; ++i) {
+    if (i % 8 == 0) kill(pid, SIGTERM);
+    usleep(250 * 1000);
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
 }
 
 TEST_F(GameFolder, EditionProgramStartsAndQuitsOnTerminate) {
@@ -102,9 +106,8 @@ TEST_F(GameFolder, EditionProgramStartsAndQuitsOnTerminate) {
     ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0) << program;
     // Long enough to build the window, start the demo and run frames.
     sleep(3);
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const int status = Terminate(pid);
+    ASSERT_NE(status, -1) << program << " did not end";
     ASSERT_TRUE(WIFEXITED(status)) << program;
     EXPECT_EQ(WEXITSTATUS(status), 0) << program;
     EXPECT_TRUE(platform::FileExists("options.dat"));

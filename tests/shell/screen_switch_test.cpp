@@ -6,8 +6,11 @@
 #include "game/rules/ggame.h"
 #include "game/rules/glevelconfig.h"
 #include "game/shell/gglobals.h"
+#include "game/shell/gscreens.h"
 #include "game/shell/omainwindow.h"
+#include "gui/ointerface.h"
 #include "platform/oplatform.h"
+#include "shell/shell_folder.h"
 
 namespace {
 
@@ -38,8 +41,7 @@ class ScreenSwitch : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = gOptions;
-    for (const char* f : {"game0.sav", "game1.sav", "tmp.sav", "options.dat", "top.dat"})
-      platform::RemoveFile(f);
+    ASSERT_TRUE(folder_.ok());
     gLevelConfig = new GLevelConfig;
     gLevelConfig->Load(FRL_BINARY_DIR "/game/DATA/bubbles.cfg");
   }
@@ -49,10 +51,14 @@ class ScreenSwitch : public ::testing::Test {
     gMainWindow.m_menuScreen = nullptr;
     delete gLevelConfig;
     gLevelConfig = nullptr;
+    // A screen a test opened goes with its root.
+    gMainWindow.SetInterface(nullptr);
+    delete gModalRoot;
+    gModalRoot = nullptr;
+    gCurrentScreen = nullptr;
     gOptions = saved_;
-    for (const char* f : {"game0.sav", "game1.sav", "tmp.sav", "options.dat", "top.dat"})
-      platform::RemoveFile(f);
   }
+  ShellFolder folder_{"shell-switch"};
   GOptions saved_;
 };
 
@@ -65,9 +71,10 @@ TEST_F(ScreenSwitch, IdsWithoutWork) {
 }
 
 TEST_F(ScreenSwitch, NextBonusInfoWalksTheList) {
-  gOptions.iBonusInfoList = "a.krz  b.krz";
+  gOptions.iBonusInfoList = "help.krz  final.krz";
   gOptions.iBonusInfoIndex = 1;
   EXPECT_TRUE(gMainWindow.ShowScreen(14));
+  EXPECT_NE(dynamic_cast<GBonusInfoWnd*>(gCurrentScreen), nullptr);
   EXPECT_EQ(gOptions.iBonusInfoIndex, 2);
   EXPECT_FALSE(gMainWindow.ShowScreen(14));
   EXPECT_EQ(gOptions.iBonusInfoIndex, 3);
@@ -151,6 +158,7 @@ TEST_F(ScreenSwitch, HistoryInStrategyLeadsToTutorialOrGame) {
 }
 
 TEST(StartOptions, UnreadableOptionsDeleteTheSavedGames) {
+  ShellFolder folder("shell-options");
   for (const char* f : {"game0.sav", "game1.sav", "tmp.sav"}) Touch(f);
   platform::RemoveFile("options.dat");
   gOptions.GameKind = 0;
@@ -166,6 +174,73 @@ TEST(StartOptions, UnreadableOptionsDeleteTheSavedGames) {
   platform::RemoveFile("game0.sav");
   platform::RemoveFile("options.dat");
   gOptions.SetDefaults();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenSwitch, TypedLevelNumberGoesOnlyToAReachedLevel) {
+  gOptions.GameKind = 0;
+  ASSERT_TRUE(gMainWindow.ShowScreen(1));
+  GGame* game = gMainWindow.m_game;
+  ASSERT_GE(gLevelConfig->NumLevelsOf(0), 12);
+  struct Case {
+    int best;
+    const char* keys;
+    int level;  // iLevel afterwards (it starts at 0)
+  };
+  const Case cases[] = {
+      {11, "12", 11},
+      {10, "12", 0},      // not reached yet
+      {11, "\x61\x62", 0},  // keypad codes are no digits
+      {11, "0", 0},
+  };
+  for (const Case& c : cases) {
+    gOptions.iMaxLevelStrategy = c.best;
+    gOptions.iLevel = 0;
+    gMainWindow.OnRMouseDown(10, 10);
+    ASSERT_TRUE(gTypingLevel);
+    for (const char* k = c.keys; *k; ++k) gMainWindow.OnKeyUp(*k, 0);
+    gMainWindow.OnRMouseUp(10, 10);
+    EXPECT_EQ(gOptions.iLevel, c.level) << c.keys;
+    EXPECT_FALSE(gTypingLevel);
+    EXPECT_EQ(gTypedLevel, "");
+  }
+  // No typing in the demo game.
+  game->SetIState(GGame::kDemo);
+  gMainWindow.OnRMouseDown(10, 10);
+  EXPECT_FALSE(gTypingLevel);
+}
+
+TEST_F(ScreenSwitch, EscOpensTheMenuOnlyInPlay) {
+  gOptions.GameKind = 0;
+  ASSERT_TRUE(gMainWindow.ShowScreen(1));
+  GGame* game = gMainWindow.m_game;
+  for (int state : {2, 3, 15}) {
+    game->GameState = state;
+    gMainWindow.OnKeyUp(0x1B, 0);
+    EXPECT_EQ(gMainWindow.GetInterface(), nullptr) << state;
+  }
+  game->GameState = 4;
+  game->SetIState(GGame::kFinishedGame);
+  gMainWindow.OnKeyUp(0x1B, 0);
+  EXPECT_EQ(gMainWindow.GetInterface(), nullptr);
+  game->SetIState(GGame::kPlay);
+  gMainWindow.OnKeyUp(0x1B, 0);
+  EXPECT_NE(dynamic_cast<GMenuWnd*>(gCurrentScreen), nullptr);
+}
+
+TEST_F(ScreenSwitch, HandlersWithoutAGameDoNothing) {
+  gMainWindow.OnKeyDown('A', 0);
+  gMainWindow.OnLMouseDown(1, 1);
+  gMainWindow.OnLMouseUp(1, 1);
+  gMainWindow.OnRMouseDown(1, 1);
+  gMainWindow.OnRMouseUp(1, 1);
+  gMainWindow.OnFrame(250.0);
+  gMainWindow.ShowMenu();
+  EXPECT_EQ(gMainWindow.GetInterface(), nullptr);
+  EXPECT_FALSE(gTypingLevel);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "game/visuals/gvbubble.h"
 #include "game/visuals/gvgun.h"
 #include "game/visuals/gvisualspace.h"
+#include "game/visuals/gvisualspace_parts.h"
 #include "render/oglrenderer.h"
+#include "render/oscreenmode.h"
 #include "render/owindow.h"
 #include "visuals_data.h"
 
@@ -130,6 +132,36 @@ TEST_F(SceneOnDisplay, BubblesTheGunAndTheNextBubbleAreDrawnOnTheField) {
   EXPECT_EQ(GL_NO_ERROR, glGetError());
   EXPECT_GT(LitPixels("scene-bubbles"), window.width * window.height / 2);
   scene->DetachAll();
+}
+
+// Without a renderer the scene makes its own, with the water's reflection
+// and the projected texture, and deletes it again.
+TEST(SceneOwnRenderer, IsMadeAndDeletedWithTheScene) {
+  const char* d = std::getenv("DISPLAY");
+  if (!d || !*d) GTEST_SKIP() << "no DISPLAY: test needs an X server";
+  ASSERT_FALSE(VisualsDataFolder().empty()) << "make-data failed";
+  DataFolderScope in(VisualsDataFolder());
+  PlainWindow window;
+  ASSERT_TRUE(window.Create("Frelloon Voyage", "Frelloon Voyage", 1024, 768, 1));
+  ASSERT_EQ(nullptr, gRenderer);
+  {
+    GVisualSpace scene(&window);
+    ASSERT_NE(nullptr, gRenderer);
+    EXPECT_TRUE(scene.m_owns_renderer);
+    EXPECT_EQ(0x3000000ull | 0x1000000000ull, gReflectionTexture.flags & (0x3000000ull | 0x1000000000ull));
+    EXPECT_EQ(1, gReflectionTexture.unit);
+    EXPECT_TRUE(gReflectionTexture.image);  // "DATA/water_sphere_reflection.tga" is in the data set
+    ASSERT_TRUE(gReflectionProjector.image);
+    EXPECT_EQ(512, gReflectionProjector.image->width);
+    EXPECT_EQ(1, gReflectionProjector.image->filter);
+    EXPECT_EQ(0, gReflectionProjector.unit);
+    ASSERT_NE(nullptr, gProjectedPlane.GetMaterial(0));
+    EXPECT_EQ(gReflectionProjector.image.Get(), gProjectedPlane.GetMaterial(0)->GetTexture(0)->image.Get());
+    EXPECT_FALSE(scene.IsFogShown());
+  }
+  EXPECT_EQ(nullptr, gRenderer);
+  ResetScreenMode(true);
+  window.DestroyNativeWindow();
 }
 
 }  // namespace

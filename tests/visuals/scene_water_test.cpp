@@ -2,6 +2,7 @@
 // on the surface, and the bonus hint under the pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -120,6 +121,43 @@ TEST_F(SceneWater, APlainBubbleUnderThePointerShowsNoHintABonusDoes) {
   scene->OnMouseMove(512, 384);
   EXPECT_FALSE(scene->m_bonus_panel->IsHintShown());
   scene->DetachAll();
+}
+
+TEST_F(SceneWater, TheLineLimitMakesAWaveAlongItsRowOnlyWhileSet) {
+  GGrid grid;
+  grid.Field_W = 10;
+  grid.Field_H = 12;
+  scene->SetGrid(&grid);
+  scene->m_arcade = true;  // no corner sources
+  scene->m_max_level_lines = 0;
+  scene->LineLimitWave();
+  EXPECT_TRUE(MovedNodes().empty());
+  scene->m_max_level_lines = 9;
+  scene->LineLimitWave();
+  const std::vector<std::pair<int, int>> moved = MovedNodes();
+  ASSERT_FALSE(moved.empty());
+  // The wave runs from a cell left of row 9's first cell to one right of its last.
+  const GPoint a = grid.GetCellPosition(90);
+  const GPoint b = grid.GetCellPosition(99);
+  int lo = 64, hi = -1, jlo = 64, jhi = -1;
+  for (auto& n : moved) {
+    lo = std::min(lo, n.first);
+    hi = std::max(hi, n.first);
+    jlo = std::min(jlo, n.second);
+    jhi = std::max(jhi, n.second);
+  }
+  int ia = 0, ja = 0, ib = 0, jb = 0;
+  scene->PokeNode(a.x - 1.0, a.y, &ia, &ja);
+  scene->PokeNode(b.x + 0.95, a.y, &ib, &jb);
+  EXPECT_EQ(ia, lo);
+  EXPECT_EQ(ib, hi);
+  // Half a unit of sway up and down the row.
+  int j0 = 0, j1 = 0, unused = 0;
+  scene->PokeNode(a.x, a.y - 0.5, &unused, &j0);
+  scene->PokeNode(a.x, a.y + 0.5, &unused, &j1);
+  EXPECT_LE(j0, jlo);
+  EXPECT_GE(j1, jhi);
+  scene->SetGrid(nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "render/oglrenderer.h"
 #include "render/owindow.h"
 #include "scene/ocamera.h"
+#include "support/fake_renderer.h"
 
 namespace {
 
@@ -245,6 +246,64 @@ TEST(ShallowWaterOnDisplay, BothPassesDrawTheWater) {
   }
   renderer.Close();
   window.DestroyNativeWindow();
+}
+
+}  // namespace
+
+// ---- the passes' render states, recorded ------------------------------------
+
+
+namespace {
+
+TEST(ShallowWaterStates, BottomIsUnlitThenTheSurfaceBlendsInTheSameMaterial) {
+  FakeRenderer r;
+  shallow_water w;
+  // Without the caustic layer (another test may have loaded it).
+  OTexture* const caustics = gCausticsTexture;
+  gCausticsTexture = nullptr;
+  w.Create(OVector3(1.0f, 2.0f, 3.0f), 8.0f, 8.0f, 4, 4);
+  OTexture bottom;
+  bottom.Create(2, 4, 4, kTexFormatRGB, true);
+  w.SetBottomTexture(&bottom);
+  w.DrawBottom();
+  std::vector<std::string> ops = r.Ops();
+  const std::vector<std::string> bottomOps = {"PushState", "MultMatrix", "MultMatrix", "SetMaterial",
+                                              "SetDepthTest", "SetTexture", "ReapplyStates", "PushState"};
+  EXPECT_EQ(bottomOps, ops);
+  if (caustics) {
+    gCausticsTexture = caustics;
+    r.Clear();
+    w.DrawBottom();
+    EXPECT_EQ(2, r.Count("SetTexture"));  // bottom on unit 0, caustics on unit 1
+    EXPECT_EQ(1, r.textureUnits.back());
+  }
+  gCausticsTexture = caustics;
+  ASSERT_FALSE(r.depthTests.empty());
+  EXPECT_EQ(kCompareLess, r.depthTests.back().func);
+  EXPECT_TRUE(r.depthTests.back().write);
+  EXPECT_FALSE(w.GetMaterial().enabled);  // stays off until a new material comes
+  r.Clear();
+  w.DrawWaterSurface();
+  EXPECT_EQ(0, r.Count("SetDepthTest"));
+  EXPECT_EQ(1, r.Count("SetBlend"));
+  EXPECT_EQ(1, r.Count("MultMatrix"));  // the node only: no origin offset
+  ASSERT_EQ(1, r.Count("SetMaterial"));
+  for (const FakeRendererCall& c : r.calls) {
+    if (c.op == "SetMaterial") {
+      EXPECT_FALSE(c.enabled);
+    }
+  }
+  OMaterial lit;
+  w.SetMaterial(lit);
+  EXPECT_TRUE(w.GetMaterial().enabled);
+}
+
+TEST(ShallowWaterStates, NothingIsDrawnWithoutARenderer) {
+  shallow_water w;
+  w.Create(OVector3(), 8.0f, 8.0f, 4, 4);
+  w.DrawBottom();
+  w.DrawWaterSurface();
+  EXPECT_TRUE(w.GetMaterial().enabled);
 }
 
 }  // namespace

@@ -23,11 +23,11 @@ V3 Normalised(V3 a) {
 }
 V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 
-Material Coloured(Rgba c, float spec, float shininess) {
+Material Coloured(Rgba c, float specular, float shininess) {
   Material m;
   m.ambient = Rgba{c.r * 0.45f, c.g * 0.45f, c.b * 0.45f, c.a};
   m.diffuse = c;
-  m.specular = Rgba{spec, spec, spec, c.a};
+  m.specular = Rgba{specular, specular, specular, c.a};
   m.shininess = shininess;
   return m;
 }

@@ -42,7 +42,7 @@ struct Material {
   std::vector<TextureRef> textures;
 };
 // A lit colour with a gentle highlight.
-Material Coloured(Rgba c, float spec = 0.5f, float shininess = 40);
+Material Coloured(Rgba c, float specular = 0.5f, float shininess = 40);
 // A textured surface, lit (lit = true) or showing the picture as it is.
 Material Textured(std::shared_ptr<Image> img, bool alpha, bool lit = true);
 

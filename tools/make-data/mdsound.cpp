@@ -55,7 +55,7 @@ float Env(float t, float dur, float attack, float decay) {
   return e;
 }
 
-struct ToneSpec {
+struct ToneShape {
   Wave wave = kSine;
   float attack = 0.005f;
   float decay = 0.2f;
@@ -64,16 +64,16 @@ struct ToneSpec {
 };
 
 // A tone gliding exponentially from f0 to f1 over dur.
-void Tone(Track& t, float start, float dur, float f0, float f1, float amp, const ToneSpec& spec = ToneSpec()) {
+void Tone(Track& t, float start, float dur, float f0, float f1, float amp, const ToneShape& shape = ToneShape()) {
   long i0 = static_cast<long>(start * kRate);
   long n = static_cast<long>(dur * kRate);
   double phase = 0.0;
   for (long i = 0; i < n; ++i) {
     float tau = static_cast<float>(i) / kRate;
     float f = f0 * std::pow(f1 / f0, tau / dur);
-    if (spec.vibHz > 0) f *= 1.0f + spec.vibDepth * std::sin(2 * kPi * spec.vibHz * tau);
+    if (shape.vibHz > 0) f *= 1.0f + shape.vibDepth * std::sin(2 * kPi * shape.vibHz * tau);
     phase += f / kRate;
-    t.Add(i0 + i, Osc(spec.wave, phase) * amp * Env(tau, dur, spec.attack, spec.decay));
+    t.Add(i0 + i, Osc(shape.wave, phase) * amp * Env(tau, dur, shape.attack, shape.decay));
   }
 }
 
@@ -85,19 +85,19 @@ void Bell(Track& t, float start, float f, float amp, float decay, BellKind kind 
   for (int p = 0; p < 4; ++p) {
     float r = ratios[kind][p];
     if (r <= 0.0f || f * r > kRate * 0.45f) continue;
-    ToneSpec spec;
-    spec.attack = 0.002f;
-    spec.decay = decay / (1.0f + p * 1.2f);
-    Tone(t, start, std::min(decay * 5.0f, t.Seconds() - start), f * r, f * r, amp * gains[kind][p], spec);
+    ToneShape shape;
+    shape.attack = 0.002f;
+    shape.decay = decay / (1.0f + p * 1.2f);
+    Tone(t, start, std::min(decay * 5.0f, t.Seconds() - start), f * r, f * r, amp * gains[kind][p], shape);
   }
 }
 
 // An air bubble: a sine whose pitch rises as it rings down.
 void Bubble(Track& t, float start, float f, float amp, float dur, float rise = 1.8f) {
-  ToneSpec spec;
-  spec.attack = 0.004f;
-  spec.decay = dur * 0.35f;
-  Tone(t, start, dur, f, f * rise, amp, spec);
+  ToneShape shape;
+  shape.attack = 0.004f;
+  shape.decay = dur * 0.35f;
+  Tone(t, start, dur, f, f * rise, amp, shape);
 }
 
 // Chamberlin state-variable filter.
@@ -232,7 +232,7 @@ Track Build(int id) {
     }
     case 3: {  // finish-level bonus: a small fanfare
       Track t(1.0f);
-      ToneSpec s;
+      ToneShape s;
       s.wave = kSoftSquare;
       s.decay = 0.3f;
       int notes[4] = {67, 72, 76, 79};
@@ -255,7 +255,7 @@ Track Build(int id) {
     }
     case 6: {  // destroy-colour bonus: a magic downward zap with shimmer
       Track t(0.9f);
-      ToneSpec s;
+      ToneShape s;
       s.wave = kTri;
       s.decay = 0.25f;
       s.vibHz = 18;
@@ -278,7 +278,7 @@ Track Build(int id) {
     }
     case 9: {  // turtle bonus: a friendly low boing
       Track t(0.7f);
-      ToneSpec s;
+      ToneShape s;
       s.decay = 0.25f;
       s.vibHz = 9;
       s.vibDepth = 0.06f;
@@ -295,7 +295,7 @@ Track Build(int id) {
     case 11: {  // a rock lands: a stony knock
       Track t(0.5f);
       Noise(t, rng, 0, 0.25f, 1.0f, 700, 250, 0, 0.002f, 0.05f, 0.5f);
-      Tone(t, 0, 0.2f, 140, 90, 0.6f, ToneSpec{kSine, 0.002f, 0.05f, 0, 0});
+      Tone(t, 0, 0.2f, 140, 90, 0.6f, ToneShape{kSine, 0.002f, 0.05f, 0, 0});
       Noise(t, rng, 0.02f, 0.08f, 0.3f, 2500, 1500, 1, 0.001f, 0.02f);
       return t;
     }
@@ -348,7 +348,7 @@ Track Build(int id) {
     }
     case 20: {  // ambience: a distant, hollow call
       Track t(1.0f);
-      ToneSpec s;
+      ToneShape s;
       s.attack = 0.25f;
       s.decay = 0.4f;
       s.vibHz = 3;
@@ -372,7 +372,7 @@ Track Build(int id) {
     }
     case 23: {  // game over: three falling notes and a sigh
       Track t(1.6f);
-      ToneSpec s;
+      ToneShape s;
       s.wave = kTri;
       s.attack = 0.02f;
       s.decay = 0.35f;
@@ -390,7 +390,7 @@ Track Build(int id) {
     }
     case 25: {  // the dragonfly's wings buzz past
       Track t(0.6f);
-      ToneSpec s;
+      ToneShape s;
       s.wave = kSaw;
       s.attack = 0.1f;
       s.decay = 0.25f;
@@ -402,7 +402,7 @@ Track Build(int id) {
     }
     case 26: {  // the field nears the bottom: a gentle two-tone warning
       Track t(0.8f);
-      ToneSpec s;
+      ToneShape s;
       s.wave = kSoftSquare;
       s.attack = 0.01f;
       s.decay = 0.15f;
@@ -464,29 +464,29 @@ Track Build(int id) {
     }
     case 37: {  // a soft thud
       Track t(0.4f);
-      Tone(t, 0, 0.3f, 120, 70, 1.0f, ToneSpec{kSine, 0.002f, 0.07f, 0, 0});
+      Tone(t, 0, 0.3f, 120, 70, 1.0f, ToneShape{kSine, 0.002f, 0.07f, 0, 0});
       Noise(t, rng, 0, 0.05f, 0.3f, 800, 300, 0, 0.001f, 0.02f);
       return t;
     }
     case 38: {  // a rising whistle
       Track t(0.6f);
-      Tone(t, 0, 0.5f, 600, 1400, 0.6f, ToneSpec{kSine, 0.05f, 0.3f, 6, 0.01f});
+      Tone(t, 0, 0.5f, 600, 1400, 0.6f, ToneShape{kSine, 0.05f, 0.3f, 6, 0.01f});
       return t;
     }
     case 39: {  // a falling whistle
       Track t(0.6f);
-      Tone(t, 0, 0.5f, 1400, 600, 0.6f, ToneSpec{kSine, 0.05f, 0.3f, 6, 0.01f});
+      Tone(t, 0, 0.5f, 1400, 600, 0.6f, ToneShape{kSine, 0.05f, 0.3f, 6, 0.01f});
       return t;
     }
     case 40: {  // level won: a happy jingle
       Track t(2.0f);
-      ToneSpec s;
+      ToneShape s;
       s.wave = kSoftSquare;
       s.attack = 0.01f;
       s.decay = 0.12f;
       int notes[6] = {72, 76, 79, 84, 79, 84};
       float at[6] = {0, 0.12f, 0.24f, 0.36f, 0.54f, 0.66f};
-      for (int i = 0; i < 6; ++i) Tone(t, at[i], i == 5 ? 0.8f : 0.16f, Midi(notes[i]), Midi(notes[i]), 0.22f, i == 5 ? ToneSpec{kSoftSquare, 0.01f, 0.4f, 6, 0.006f} : s);
+      for (int i = 0; i < 6; ++i) Tone(t, at[i], i == 5 ? 0.8f : 0.16f, Midi(notes[i]), Midi(notes[i]), 0.22f, i == 5 ? ToneShape{kSoftSquare, 0.01f, 0.4f, 6, 0.006f} : s);
       for (int n : {60, 64, 67}) Bell(t, 0.66f, Midi(n), 0.2f, 0.5f, kMarimba);
       for (int i = 0; i < 6; ++i) Bell(t, 0.7f + 0.07f * i, Midi(91 + (i % 3) * 2), 0.1f, 0.15f);
       return t;
@@ -494,7 +494,7 @@ Track Build(int id) {
     case 41: {  // the timer bomb goes off
       Track t(1.4f);
       Noise(t, rng, 0, 1.3f, 1.0f, 2500, 90, 0, 0.003f, 0.3f);
-      Tone(t, 0, 0.8f, 90, 35, 0.8f, ToneSpec{kSine, 0.003f, 0.25f, 0, 0});
+      Tone(t, 0, 0.8f, 90, 35, 0.8f, ToneShape{kSine, 0.003f, 0.25f, 0, 0});
       for (int i = 0; i < 8; ++i) Bubble(t, 0.2f + 0.07f * i, rng.R(200, 500), 0.2f, 0.12f);
       return t;
     }

@@ -1,0 +1,37 @@
+// A working folder of its own for a test, with the data set's DATA folder
+// linked in; the previous folder comes back at the end.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/oplatform.h"
+
+class ShellFolder {
+ public:
+  explicit ShellFolder(const char* name) {
+    if (!getcwd(previous_, sizeof previous_)) previous_[0] = '\0';
+    folder_ = std::string(previous_) + "/" + name + "-" + std::to_string(getpid());
+    mkdir(folder_.c_str(), 0755);
+    const std::string data = std::string(FRL_BINARY_DIR) + "/game/DATA";
+    if (symlink(data.c_str(), (folder_ + "/DATA").c_str()) != 0) {
+      // Left from an earlier run: the link is there already.
+    }
+    ok_ = chdir(folder_.c_str()) == 0;
+  }
+  ~ShellFolder() {
+    if (chdir(previous_) != 0) return;
+    for (const char* f : {"DATA", "options.dat", "game0.sav", "game1.sav", "tmp.sav", "top.dat",
+                          "Report.html"})
+      platform::RemoveFile(folder_ + "/" + f);
+    rmdir(folder_.c_str());
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  char previous_[4096] = {};
+  std::string folder_;
+  bool ok_ = false;
+};
