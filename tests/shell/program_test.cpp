@@ -116,3 +116,38 @@ TEST_F(GameFolder, EditionProgramStartsAndQuitsOnTerminate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without options the game asks for full screen at 1024 x 768; a display
+// that has no such mode (the test display) makes the window creation fail:
+// the message, no main loop, the options saved, exit code 1.
+TEST(GameWithoutDisplayMode, WindowCreationFailsWithExitCodeOne) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  ShellFolder folder("shell-nomode");
+  ASSERT_TRUE(folder.ok());
+  ASSERT_TRUE(platform::WriteFileAtomically("game1.sav", "x", 1));
+  const std::string path = std::string(FRL_BINARY_DIR) + "/game/frelloons";
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  const std::string lsan = std::string("suppressions=") + FRL_SOURCE_DIR +
+                           "/tests/lsan.supp:print_suppressions=0";
+  setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 60 && !ended; ++i) {
+    usleep(250 * 1000);
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  if (!ended) {
+    Terminate(pid);
+    GTEST_SKIP() << "this display has the mode";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(platform::FileExists("options.dat"));
+  EXPECT_FALSE(platform::FileExists("game1.sav"));  // unreadable options drop the saves
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // linked in; the previous folder comes back at the end.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,9 +24,15 @@ class ShellFolder {
   }
   ~ShellFolder() {
     if (chdir(previous_) != 0) return;
-    for (const char* f : {"DATA", "options.dat", "game0.sav", "game1.sav", "tmp.sav", "top.dat",
-                          "Report.html"})
-      platform::RemoveFile(folder_ + "/" + f);
+    // Everything the test or the game left there (the saves, the options,
+    // the hi-scores, a log), and the link to the data.
+    if (DIR* d = opendir(folder_.c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") unlink((folder_ + "/" + name).c_str());
+      }
+      closedir(d);
+    }
     rmdir(folder_.c_str());
   }
   bool ok() const { return ok_; }

@@ -4,7 +4,10 @@
 
 #include "game/visuals/gvbubble.h"
 #include "game/visuals/gvfactory.h"
+#include "game/rules/gphysicalspace.h"
 #include "game/visuals/gvgun.h"
+#include "game/visuals/gvpathpreview.h"
+#include "scene/omodel.h"
 #include "rules/game_fixture.h"
 #include "visuals/twin_fixtures.h"
 
@@ -44,4 +47,28 @@ TEST_F(GameWithTwins, ShotsFollowTheAnimations) {
     ++twinsSeen;
   }
   EXPECT_GT(twinsSeen, 0);
+}
+
+TEST_F(GameWithTwins, PathPreviewWorksOnItsOwnPhysics) {
+  using game_test::PlainLevel;
+  Start(0, {PlainLevel({"abcabcab"})}, {PlainLevel({"abc"})});
+  ASSERT_TRUE(RunToAim());
+  GPhysicalSpace* physics = game->physics;
+  const std::vector<OVector3> before = physics->path;
+  GBubble* shot = physics->shot;
+
+  GVPathPreview preview;
+  preview.Create(physics, game->gun->position.x, game->gun->position.y);
+  preview.shown = true;
+  preview.SetTarget(game->gun->position.x + 3.0, game->gun->position.y - 8.0);
+  fakes.scene.water.clear();
+  preview.Update(16.0);
+  int shown = 0;
+  for (OModel* d : preview.dots) shown += d->visible ? 1 : 0;
+  EXPECT_GT(shown, 3);
+  EXPECT_EQ(static_cast<size_t>(shown), fakes.scene.water.size());
+  EXPECT_EQ(fakes.scene.water[0].strength, 20.0);
+  // The game's physics keeps its shot and path.
+  EXPECT_EQ(physics->shot, shot);
+  EXPECT_EQ(physics->path.size(), before.size());
 }
