@@ -278,7 +278,15 @@ void GVisualSpace::Draw(bool capture) {
   m_menu_bar.Render();
   // Before the first level the bar is empty: nothing to look up (and log).
   if (m_menu_bar.GetChildCount() > 0) {
-    if (ORefPtr<OModel> button = m_menu_bar.FindModel("btn_menu_normal")) button->Render();
+    // The part's matrix is relative to the bar: drawn on its own it needs the
+    // bar's placement, or it lands at the part's bare offset (mid-bottom).
+    if (ORefPtr<OModel> button = m_menu_bar.FindModel("btn_menu_normal")) {
+      PushRenderState();
+      gRenderer->MultMatrix(m_menu_bar.matrix.m, kMatrixModelView);
+      if (m_menu_bar.offsetMatrix) gRenderer->MultMatrix(m_menu_bar.offsetMatrix->m, kMatrixModelView);
+      button->Render();
+      PopRenderState();
+    }
   }
   ScreenCamera.Disable();
   if (ScreenOpen(m_window)) m_window->GetInterface()->Render();
