@@ -1,4 +1,5 @@
 // Program entry of both editions.
+#include "game/rules/ggame.h"
 #include "game/shell/gglobals.h"
 #include "game/shell/omainwindow.h"
 #include "platform/sdl/osdlevents.h"
@@ -10,6 +11,7 @@ int main() {
   platform::SetCodePage(platform::CodePage::Cp1251);
   gLogScreenModeFailures = false;
   gRussianEdition = true;
+  gRussianTexts = true;  // captions, HUD texts and the Cyrillic font
 #endif
   return RunGame(platform::SystemEvents());
 }
