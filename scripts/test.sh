@@ -34,7 +34,7 @@ for n in $(seq 90 140); do
   fi
 done
 for _ in $(seq 1 50); do
-  [ -e "/tmp/.X11-unix/${DISPLAY#:}" ] || [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
+  [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
   sleep 0.1
 done
 
