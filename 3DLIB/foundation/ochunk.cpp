@@ -147,21 +147,8 @@ bool ConvertElement(const unsigned char* src, int srcCode, int srcSize, unsigned
 int OChunkReader::Open(const char* fileName) {
   Close();
   const char* name = fileName ? fileName : "";
-  FILE* f = platform::OpenFile(name, "rb");
-  if (!f) {
-    gLog.Write("Could not open file %s", name);
-    return 0;
-  }
   std::vector<unsigned char> bytes;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && static_cast<unsigned long>(size) <= kMaxFileSize && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(size));
-    ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  std::fclose(f);
-  if (!ok) {
+  if (!platform::ReadWholeFile(name, &bytes, kMaxFileSize)) {
     gLog.Write("Could not open file %s", name);
     return 0;
   }

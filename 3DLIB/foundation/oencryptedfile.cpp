@@ -1,43 +1,16 @@
 #include "foundation/oencryptedfile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "foundation/ocrc32.h"
 #include "foundation/odes.h"
 #include "platform/oplatform.h"
 
-namespace {
-
-constexpr size_t kReadPiece = 10240;
-
-// The whole file, read in pieces; false when it cannot be read or is too big.
-bool ReadFile(const char* path, std::vector<unsigned char>* data) {
-  FILE* f = platform::OpenFile(path, "rb");
-  if (!f) return false;
-  bool ok = true;
-  unsigned char piece[kReadPiece];
-  for (;;) {
-    size_t got = std::fread(piece, 1, sizeof piece, f);
-    if (got == 0) break;
-    if (data->size() + got > kMaxEncryptedFileSize) {
-      ok = false;
-      break;
-    }
-    data->insert(data->end(), piece, piece + got);
-  }
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  return ok;
-}
-
-}  // namespace
-
 bool LoadEncryptedFile(const char* path, std::string* text, const char* key, int /*keyLength*/) {
   if (!path || !text) return false;
   std::vector<unsigned char> file;
-  if (!ReadFile(path, &file)) return false;
+  if (!platform::ReadWholeFile(path, &file, kMaxEncryptedFileSize)) return false;
 
   // Ciphertext, then 4 bytes of CRC. Every file the writer makes has at least
   // one whole block and nothing but whole blocks before the CRC.

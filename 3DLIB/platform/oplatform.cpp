@@ -160,14 +160,21 @@ bool FileExists(const std::string& path) { return Exists(ResolvePath(path)); }
 
 bool RemoveFile(const std::string& path) { return std::remove(ResolvePath(path).c_str()) == 0; }
 
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* out) {
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* out, size_t maxSize) {
   FILE* f = OpenFile(path, "rb");
   if (!f) return false;
   out->clear();
   unsigned char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-  bool ok = !std::ferror(f);
+  bool ok = true;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    if (n > maxSize - out->size()) {
+      ok = false;
+      break;
+    }
+    out->insert(out->end(), buf, buf + n);
+  }
+  ok = ok && !std::ferror(f);
   std::fclose(f);
   return ok;
 }

@@ -53,8 +53,9 @@ std::string ResolvePath(const std::string& path);
 FILE* OpenFile(const std::string& path, const char* mode);
 bool FileExists(const std::string& path);
 bool RemoveFile(const std::string& path);
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* out);
+// Reads a whole file; false when it cannot be opened or read, or when it holds
+// more than maxSize bytes (nothing beyond the bound is read).
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* out, size_t maxSize = SIZE_MAX);
 // Writes data to a temporary file in the same folder, flushes it to disk and
 // renames it over path. On any failure the old file is left as it was.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size);

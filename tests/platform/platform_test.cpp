@@ -47,6 +47,9 @@ TEST(PlatformPaths, AtomicWriteReplacesWholeFileOrLeavesOldOne) {
   std::vector<unsigned char> got;
   ASSERT_TRUE(platform::ReadWholeFile("path_tree/Data/save.dat", &got));
   EXPECT_EQ("second!", std::string(got.begin(), got.end()));
+  // A bound on the size: a file just at it reads, one byte over does not.
+  EXPECT_TRUE(platform::ReadWholeFile("path_tree/data/save.dat", &got, 7));
+  EXPECT_FALSE(platform::ReadWholeFile("path_tree/data/save.dat", &got, 6));
   // A folder that does not exist cannot take the file; nothing is harmed.
   EXPECT_FALSE(platform::WriteFileAtomically("path_tree/nowhere/save.dat", "x", 1));
 }
