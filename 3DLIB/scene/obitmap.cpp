@@ -258,16 +258,11 @@ bool OBitmap::LoadBmpFromMemory(const unsigned char* file, size_t size, const ch
 
 bool OBitmap::LoadFromTgaFile(const char* path) {
   const char* name = path ? path : "";
-  FILE* f = path ? platform::OpenFile(path, "rb") : nullptr;
-  if (!f) {
+  std::vector<unsigned char> file;
+  if (!ReadFileBytes(path, &file)) {
     gLog.Error("OBitmap::LoadFromTgaFile: can't open %s", name);
     return false;
   }
-  std::vector<unsigned char> file;
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) file.insert(file.end(), buf, buf + n);
-  std::fclose(f);
   return LoadTgaFromMemory(file.data(), file.size(), name);
 }
 

@@ -229,16 +229,11 @@ void OClip::CopyFrom(const OClip* other) {
 bool OClip::LoadFromFile(const char* path) {
   Clear();
   Reset();
-  FILE* f = path ? platform::OpenFile(path, "rb") : nullptr;
-  if (!f) {
+  std::vector<unsigned char> file;
+  if (!path || !platform::ReadWholeFile(path, &file)) {
     gLog.Error("OClip  ::LoadFromFile: can't open %s", path ? path : "");
     return false;
   }
-  std::vector<unsigned char> file;
-  unsigned char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) file.insert(file.end(), buf, buf + n);
-  std::fclose(f);
   return LoadFromMemory(file.data(), file.size());
 }
 

@@ -57,6 +57,25 @@ void OTexObject::FreePixels() {
   pixels = nullptr;
 }
 
+namespace {
+
+// Copies one line of source pixels into a row of the image, clipped to both.
+// Pixels of the image's own size (or of no whole byte count) go over as bytes;
+// others one by one, keeping the leading channels.
+void CopyLineToRow(OTexObject* img, int row, const unsigned char* src, size_t srcBytes, int srcBpp) {
+  unsigned char* dst = img->pixels + static_cast<size_t>(row) * img->pitch;
+  const int dstBpp = img->bytesPerPixel;
+  if (srcBpp < 1 || srcBpp == dstBpp) {
+    std::memcpy(dst, src, std::min(static_cast<size_t>(img->width) * dstBpp, srcBytes));
+    return;
+  }
+  size_t pixels = std::min(static_cast<size_t>(img->width), srcBytes / static_cast<size_t>(srcBpp));
+  size_t n = static_cast<size_t>(std::min(dstBpp, srcBpp));
+  for (size_t x = 0; x < pixels; ++x) std::memcpy(dst + x * dstBpp, src + x * srcBpp, n);
+}
+
+}  // namespace
+
 // ---- texture -------------------------------------------------------------
 
 OTexture::OTexture(uint64_t f) : O3DState(true), flags(f) {}
@@ -75,13 +94,11 @@ OTexture::OTexture(OBitmap* bitmap, int dimensions, uint64_t f) : O3DState(true)
   // Row by row, bottom row first on both sides, each with its own pitch: a
   // picture larger than the image gives its bottom-left part, and neither
   // buffer is left whatever the sizes.
-  size_t rowBytes = std::min<size_t>(static_cast<size_t>(img->width) * img->bytesPerPixel,
-                                     static_cast<size_t>(src->pitch));
-  rowBytes = std::min<size_t>(rowBytes, static_cast<size_t>(img->pitch));
   size_t srcRows = src->size / static_cast<size_t>(src->pitch);
   size_t rows = std::min<size_t>({static_cast<size_t>(img->height), static_cast<size_t>(src->height), srcRows});
   for (size_t r = 0; r < rows; ++r)
-    std::memcpy(img->pixels + r * img->pitch, src->bits + r * src->pitch, rowBytes);
+    CopyLineToRow(img, static_cast<int>(r), src->bits + r * src->pitch, static_cast<size_t>(src->pitch),
+                  bpp % 8 == 0 ? bpp / 8 : 0);
 }
 
 OTexture& OTexture::operator=(const OTexture& other) {
@@ -174,21 +191,12 @@ OTexture* LoadJpegTexture(TJPEG_Stream* stream, const char* path) {
   // image ends up bottom row first. A picture larger than the image (sizes
   // rounded down to powers of two) gives its top-left part.
   const int decodedBpp = decoder.GetBytesPerPixel();
-  const int texBpp = img->bytesPerPixel;
   int row = 0;
   void* line = nullptr;
   unsigned lineBytes = 0;
   int result = 0;
   while (row < img->height && (result = decoder.Decode(&line, &lineBytes)) == 0) {
-    unsigned char* dst = img->pixels + static_cast<size_t>(img->height - 1 - row) * img->pitch;
-    const unsigned char* src = static_cast<const unsigned char*>(line);
-    if (texBpp == decodedBpp) {
-      std::memcpy(dst, src, std::min<size_t>(static_cast<size_t>(img->pitch), lineBytes));
-    } else {
-      int pixels = std::min(img->width, static_cast<int>(lineBytes) / decodedBpp);
-      size_t n = static_cast<size_t>(std::min(texBpp, decodedBpp));
-      for (int x = 0; x < pixels; ++x) std::memcpy(dst + x * texBpp, src + x * decodedBpp, n);
-    }
+    CopyLineToRow(img, img->height - 1 - row, static_cast<const unsigned char*>(line), lineBytes, decodedBpp);
     ++row;
   }
   // A picture whose data break off is refused rather than shown in part.
