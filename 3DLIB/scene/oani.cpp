@@ -191,19 +191,8 @@ int OAni::Load(OChunkReader* reader, int index) { return LoadBase(reader, index)
 
 // ---------------------------------------------------------------- OAniVector
 
-OAniVector::OAniVector() : target(nullptr), keysSize(0) {}
+OAniVector::OAniVector() = default;
 OAniVector::~OAniVector() = default;
-
-void OAniVector::Reset() {
-  OAni::Reset();
-  keys.Release();
-  keysSize = 0;
-  target = nullptr;
-}
-
-bool OAniVector::KeysConsistent() const {
-  return OAni::KeysConsistent() && (keyCount == 0 || (keys && keysSize == keyCount));
-}
 
 void OAniVector::Apply() {
   if (!target || !keys || !HasKeyPair() || keyIndex >= keysSize) return;
@@ -253,19 +242,8 @@ int OAniVector::Load(OChunkReader* reader, int index) {
 
 // ---------------------------------------------------------------- OAniRotate
 
-OAniRotate::OAniRotate() : target(nullptr), keysSize(0) {}
+OAniRotate::OAniRotate() = default;
 OAniRotate::~OAniRotate() = default;
-
-void OAniRotate::Reset() {
-  OAni::Reset();
-  keys.Release();
-  keysSize = 0;
-  target = nullptr;
-}
-
-bool OAniRotate::KeysConsistent() const {
-  return OAni::KeysConsistent() && (keyCount == 0 || (keys && keysSize == keyCount));
-}
 
 void OAniRotate::Apply() {
   if (!target || !keys || !HasKeyPair() || keyIndex >= keysSize) return;
@@ -309,31 +287,25 @@ int OAniRotate::Load(OChunkReader* reader, int index) {
   if (target && reader->FindField(kChunkFlagForeign | kChunkMatrix, 20, nullptr)) reader->ReadField64(target->m, 1);
   int n = 0;
   if (reader->FindField(kChunkFlagArray | kChunkQuaternion, 21, &n) && n > 0) {
-    ORefPtr<OQuaternion[]> values(new OQuaternion[static_cast<size_t>(n)]);
-    for (int i = 0; i < n; ++i) values[i] = OQuaternion(0.0f, 0.0f, 0.0f, 0.0f);
-    if (reader->ReadField16(values.Get(), n) == n) SetKeys(n, values);
+    ORefPtr<OQuaternion[]> values = ReadArray<OQuaternion>(reader, n, 16);
+    if (values) SetKeys(n, values);
   }
   return reader->EndChunk();
 }
 
 // ---------------------------------------------------------------- OAniScale
 
-OAniScale::OAniScale() : target(nullptr), keysSize(0), rotationKeysSize(0) {}
+OAniScale::OAniScale() : rotationKeysSize(0) {}
 OAniScale::~OAniScale() = default;
 
 void OAniScale::Reset() {
-  OAni::Reset();
-  keys.Release();
-  keysSize = 0;
+  OAniKeyed::Reset();
   rotationKeys.Release();
   rotationKeysSize = 0;
-  target = nullptr;
 }
 
 bool OAniScale::KeysConsistent() const {
-  if (!OAni::KeysConsistent()) return false;
-  if (keyCount == 0) return true;
-  return keys && keysSize == keyCount && (!rotationKeys || rotationKeysSize == keyCount);
+  return OAniKeyed::KeysConsistent() && (keyCount == 0 || !rotationKeys || rotationKeysSize == keyCount);
 }
 
 void OAniScale::Apply() {

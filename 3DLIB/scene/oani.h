@@ -75,58 +75,60 @@ class OAni {
   bool HasKeyPair() const;
 };
 
+// The target and the one key array most kinds share; the key array holds
+// keysSize values, keyCount of them in a consistent animation.
+template <class Target, class Key>
+class OAniKeyed : public OAni {
+ public:
+  void Reset() override {
+    OAni::Reset();
+    keys.Release();
+    keysSize = 0;
+    target = nullptr;
+  }
+  bool KeysConsistent() const override {
+    return OAni::KeysConsistent() && (keyCount == 0 || (keys && keysSize == keyCount));
+  }
+
+  void SetTarget(Target* t) { target = t; }
+  void SetKeys(int count, ORefPtr<Key[]> values) {
+    keys = values;
+    keysSize = keys ? count : 0;
+  }
+
+  Target* target = nullptr;
+  ORefPtr<Key[]> keys;
+  int keysSize = 0;
+};
+
 // Moves a point: in a model the position column of its matrix.
-class OAniVector : public OAni {
+class OAniVector : public OAniKeyed<float, OVector3> {
  public:
   OAniVector();
   int Save(OChunkWriter* writer, const char* name) override;
   int Load(OChunkReader* reader, int index) override;
   ~OAniVector() override;
-  void Reset() override;
   void Dump(FILE* file) override;
   void Apply() override;
   void TransformKeys(const OMatrix& m) override;
   OAni* Clone() const override;
-  bool KeysConsistent() const override;
-
-  void SetTarget(float* xyz) { target = xyz; }
-  void SetKeys(int count, ORefPtr<OVector3[]> values) {
-    keys = values;
-    keysSize = keys ? count : 0;
-  }
-
-  float* target;
-  ORefPtr<OVector3[]> keys;
-  int keysSize;
 };
 
 // Turns the 3x3 part of a matrix by slerp between quaternion keys.
-class OAniRotate : public OAni {
+class OAniRotate : public OAniKeyed<OMatrix, OQuaternion> {
  public:
   OAniRotate();
   int Save(OChunkWriter* writer, const char* name) override;
   int Load(OChunkReader* reader, int index) override;
   ~OAniRotate() override;
-  void Reset() override;
   void Dump(FILE* file) override;
   void Apply() override;
   void TransformKeys(const OMatrix& m) override;
   OAni* Clone() const override;
-  bool KeysConsistent() const override;
-
-  void SetTarget(OMatrix* m) { target = m; }
-  void SetKeys(int count, ORefPtr<OQuaternion[]> values) {
-    keys = values;
-    keysSize = keys ? count : 0;
-  }
-
-  OMatrix* target;
-  ORefPtr<OQuaternion[]> keys;
-  int keysSize;
 };
 
 // Scales a matrix; with rotation keys also turns it (and clears its position).
-class OAniScale : public OAni {
+class OAniScale : public OAniKeyed<OMatrix, OVector3> {
  public:
   OAniScale();
   int Save(OChunkWriter* writer, const char* name) override;
@@ -138,19 +140,11 @@ class OAniScale : public OAni {
   OAni* Clone() const override;
   bool KeysConsistent() const override;
 
-  void SetTarget(OMatrix* m) { target = m; }
-  void SetKeys(int count, ORefPtr<OVector3[]> values) {
-    keys = values;
-    keysSize = keys ? count : 0;
-  }
   void SetRotationKeys(int count, ORefPtr<OQuaternion[]> values) {
     rotationKeys = values;
     rotationKeysSize = rotationKeys ? count : 0;
   }
 
-  OMatrix* target;
-  ORefPtr<OVector3[]> keys;
-  int keysSize;
   ORefPtr<OQuaternion[]> rotationKeys;
   int rotationKeysSize;
 };
