@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ SDL_Event Button(bool down, int button, int x, int y, int clicks = 1) {
 SDL_Event Wheel(float precise, bool flipped = false) {
   SDL_Event e{};
   e.type = SDL_MOUSEWHEEL;
-  e.wheel.y = static_cast<Sint32>(precise);
+  e.wheel.y = std::fabs(precise) < 1e9f ? static_cast<Sint32>(precise) : 0;
   e.wheel.preciseY = precise;
   e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
   return e;
@@ -106,6 +107,8 @@ TEST(EventTranslation, SdlEventsBecomeWindowEvents) {
       {"wheel at the last mouse position", CodePage::Cp1252, {Motion(40, 50), Wheel(-2.0f)}, "move 40,50 | wheel -2 at 40,50"},
       {"half a notch is none", CodePage::Cp1252, {Wheel(-0.5f)}, "wheel 0 at 0,0"},
       {"flipped wheel", CodePage::Cp1252, {Wheel(1.0f, true)}, "wheel -1 at 0,0"},
+      {"absurd wheel turns are bounded", CodePage::Cp1252, {Wheel(1e30f), Wheel(-1e30f)}, "wheel 1000 at 0,0 | wheel -1000 at 0,0"},
+      {"NaN wheel turns are none", CodePage::Cp1252, {Wheel(std::nanf(""))}, "wheel 0 at 0,0"},
       {"shift+ctrl+A", CodePage::Cp1252, {Key(true, SDL_SCANCODE_A, KMOD_LSHIFT | KMOD_LCTRL)}, "keydown 0x41 m3 | char 0x01"},
       {"plain A and its text", CodePage::Cp1252, {Key(true, SDL_SCANCODE_A), Text("a"), Key(false, SDL_SCANCODE_A)},
        "keydown 0x41 m0 | char 0x61 | keyup 0x41 m0"},

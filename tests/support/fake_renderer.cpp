@@ -52,6 +52,14 @@ void FakeRenderer::Record(const char* op, const void* state, bool enabled, int a
   calls.push_back(FakeRendererCall{op, state, enabled, arg});
 }
 
+template <class T>
+void FakeRenderer::Keep(const char* op, T* state, std::vector<T>* log, StateStack<T> RenderStateStack::*slot) {
+  Record(op, state, state && state->enabled);
+  if (!state) return;
+  log->push_back(*state);
+  if (Stack()) (Stack()->*slot).Set(*state);
+}
+
 void FakeRenderer::PushState(bool push) {
   Record("PushState", nullptr, false, push ? 1 : 0);
   if (Stack()) {
@@ -67,19 +75,9 @@ void FakeRenderer::ReapplyStates() {
   if (Stack()) Stack()->ReapplyAll();
 }
 
-void FakeRenderer::SetCamera(OCamera* camera) {
-  Record("SetCamera", camera, camera && camera->enabled);
-  if (!camera) return;
-  cameras.push_back(*camera);
-  if (Stack()) Stack()->camera.Set(*camera);
-}
+void FakeRenderer::SetCamera(OCamera* camera) { Keep("SetCamera", camera, &cameras, &RenderStateStack::camera); }
 
-void FakeRenderer::SetFog(OFog* fog) {
-  Record("SetFog", fog, fog && fog->enabled);
-  if (!fog) return;
-  fogs.push_back(*fog);
-  if (Stack()) Stack()->fog.Set(*fog);
-}
+void FakeRenderer::SetFog(OFog* fog) { Keep("SetFog", fog, &fogs, &RenderStateStack::fog); }
 
 void FakeRenderer::SetLight(OLight* light) {
   Record("SetLight", light, light && light->enabled);
@@ -94,12 +92,7 @@ void FakeRenderer::SetMaterial(OMaterial* material) {
   if (material && Stack()) Stack()->material.Set(*material);
 }
 
-void FakeRenderer::SetBlend(OBlend* blend) {
-  Record("SetBlend", blend, blend && blend->enabled);
-  if (!blend) return;
-  blends.push_back(*blend);
-  if (Stack()) Stack()->blend.Set(*blend);
-}
+void FakeRenderer::SetBlend(OBlend* blend) { Keep("SetBlend", blend, &blends, &RenderStateStack::blend); }
 
 void FakeRenderer::SelectTextureUnit(int unit) { Record("SelectTextureUnit", nullptr, false, unit); }
 
@@ -111,36 +104,11 @@ void FakeRenderer::SetTexture(OTexture* texture) {
 }
 
 void FakeRenderer::DeleteTexture(OTexObject* image) { Record("DeleteTexture", image, false); }
-void FakeRenderer::SetColorTest(OColorTest* test) {
-  Record("SetColorTest", test, test && test->enabled);
-  if (!test) return;
-  colorTests.push_back(*test);
-  if (Stack()) Stack()->colorTest.Set(*test);
-}
-void FakeRenderer::SetAlphaTest(OAlphaTest* test) {
-  Record("SetAlphaTest", test, test && test->enabled);
-  if (!test) return;
-  alphaTests.push_back(*test);
-  if (Stack()) Stack()->alphaTest.Set(*test);
-}
-void FakeRenderer::SetDepthTest(ODepthTest* test) {
-  Record("SetDepthTest", test, test && test->enabled);
-  if (!test) return;
-  depthTests.push_back(*test);
-  if (Stack()) Stack()->depthTest.Set(*test);
-}
-void FakeRenderer::SetStencilTest(OStencilTest* test) {
-  Record("SetStencilTest", test, test && test->enabled);
-  if (!test) return;
-  stencilTests.push_back(*test);
-  if (Stack()) Stack()->stencilTest.Set(*test);
-}
-void FakeRenderer::SetScissorTest(OScissorTest* test) {
-  Record("SetScissorTest", test, test && test->enabled);
-  if (!test) return;
-  scissorTests.push_back(*test);
-  if (Stack()) Stack()->scissorTest.Set(*test);
-}
+void FakeRenderer::SetColorTest(OColorTest* test) { Keep("SetColorTest", test, &colorTests, &RenderStateStack::colorTest); }
+void FakeRenderer::SetAlphaTest(OAlphaTest* test) { Keep("SetAlphaTest", test, &alphaTests, &RenderStateStack::alphaTest); }
+void FakeRenderer::SetDepthTest(ODepthTest* test) { Keep("SetDepthTest", test, &depthTests, &RenderStateStack::depthTest); }
+void FakeRenderer::SetStencilTest(OStencilTest* test) { Keep("SetStencilTest", test, &stencilTests, &RenderStateStack::stencilTest); }
+void FakeRenderer::SetScissorTest(OScissorTest* test) { Keep("SetScissorTest", test, &scissorTests, &RenderStateStack::scissorTest); }
 
 void FakeRenderer::LoadMatrix(const float* m, int matrix) { Record("LoadMatrix", m, false, matrix); }
 void FakeRenderer::MultMatrix(const float* m, int matrix) { Record("MultMatrix", m, false, matrix); }

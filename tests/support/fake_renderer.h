@@ -104,4 +104,7 @@ class FakeRenderer : public ORenderer {
 
  private:
   void Record(const char* op, const void* state, bool enabled, int arg = -1);
+  // Records a state call, keeps a copy of the state and sets it on the stack.
+  template <class T>
+  void Keep(const char* op, T* state, std::vector<T>* log, StateStack<T> RenderStateStack::*slot);
 };

@@ -29,6 +29,19 @@ bool Matches(const DisplayMode& m, const DisplayMode& want, unsigned fields) {
   return true;
 }
 
+// The first mode of the display's list that matches `want` in `fields`.
+bool FindMode(int display, const DisplayMode& want, unsigned fields, SDL_DisplayMode* found) {
+  int n = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(display, i, &m) == 0 && Matches(FromSdl(m), want, fields)) {
+      *found = m;
+      return true;
+    }
+  }
+  return false;
+}
+
 class SdlDisplayImpl : public Display {
  public:
   std::vector<DisplayMode> Modes() override {
@@ -51,28 +64,15 @@ class SdlDisplayImpl : public Display {
   }
   bool Test(const DisplayMode& mode, unsigned fields) override {
     // An exact match in the list: "closest" would accept sizes the display lacks.
-    for (const DisplayMode& m : Modes())
-      if (Matches(m, mode, fields)) return true;
-    return false;
+    SDL_DisplayMode found;
+    return InitVideo() && FindMode(DisplayOf(MainNativeWindow()), mode, fields, &found);
   }
   bool EnterFullscreen(Window* w, const DisplayMode& mode) override {
     SDL_Window* s = SdlWindowOf(w);
     if (!s) return false;
-    int d = DisplayOf(w);
-    int n = SDL_GetNumDisplayModes(d);
+    unsigned fields = kModeSize | kModeBits | (mode.refreshHz > 0 ? kModeRate : 0u);
     SDL_DisplayMode chosen{};
-    bool found = false;
-    for (int i = 0; i < n && !found; ++i) {
-      SDL_DisplayMode m;
-      if (SDL_GetDisplayMode(d, i, &m) != 0) continue;
-      DisplayMode dm = FromSdl(m);
-      unsigned fields = kModeSize | kModeBits | (mode.refreshHz > 0 ? kModeRate : 0u);
-      if (Matches(dm, mode, fields)) {
-        chosen = m;
-        found = true;
-      }
-    }
-    if (!found) return false;
+    if (!FindMode(DisplayOf(w), mode, fields, &chosen)) return false;
     if (SDL_SetWindowDisplayMode(s, &chosen) != 0) return false;
     if (SDL_SetWindowFullscreen(s, SDL_WINDOW_FULLSCREEN) != 0) return false;
     NotifySize(w);

@@ -8,6 +8,11 @@
 #include "platform/sdl/osdltext.h"
 
 namespace platform {
+namespace {
+
+constexpr float kMaxWheelNotches = 1000.0f;
+
+}  // namespace
 
 int VirtualKeyFromScancode(int sc, bool numLock) {
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 0x41 + (sc - SDL_SCANCODE_A);
@@ -105,8 +110,11 @@ void SdlEventTranslator::Translate(const SDL_Event& e, std::vector<Event>* out) 
       break;
     }
     case SDL_MOUSEWHEEL: {
+      // A zero or NaN fine value falls back to whole steps; a driver's absurd
+      // value is bounded before it becomes an int.
       float turns = e.wheel.preciseY;
-      if (turns == 0.0f) turns = static_cast<float>(e.wheel.y);
+      if (!(std::fabs(turns) > 0.0f)) turns = static_cast<float>(e.wheel.y);
+      turns = std::fmax(-kMaxWheelNotches, std::fmin(kMaxWheelNotches, turns));
       int n = static_cast<int>(std::trunc(turns));
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) n = -n;
       ev.kind = EventKind::Wheel;
