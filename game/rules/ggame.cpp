@@ -672,12 +672,7 @@ bool GGame::TickState() {
       return true;
     case kUnused: return false;
     case kFlight:
-      if (!flyBubble) {
-        // Nothing flies (a shot lost on the way): aim again.
-        SetGameState(kAim);
-      } else if (!physics->shot) {
-        SetGameState(kResolveShot);
-      }
+      TickFlight();
       return false;
     case kLinesMove:
       if (grid->GetState() != GGrid::kIdle) return false;
@@ -711,6 +706,15 @@ bool GGame::TickState() {
       gLog.Error("Unknown game state %d: the level is lost", GameState);
       SetGameState(kLost);
       return false;
+  }
+}
+
+void GGame::TickFlight() {
+  if (!flyBubble) {
+    // Nothing flies (a shot lost on the way): aim again.
+    SetGameState(kAim);
+  } else if (!physics->shot) {
+    SetGameState(kResolveShot);
   }
 }
 

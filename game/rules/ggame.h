@@ -139,6 +139,8 @@ class GGame : public GFieldOwner {
   // ---- the state machine ------------------------------------------------------
   virtual void TickAim();
   virtual void TickResolveShot();
+  // The shot in flight: aims again when nothing flies, resolves once it landed.
+  void TickFlight();
   // Tick and transition of the current state; true runs it again this frame.
   virtual bool TickState();
   // Entry action of state s, then s is stored (some entries refuse or

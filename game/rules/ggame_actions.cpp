@@ -48,7 +48,9 @@ int GGame::ChooseBubbleColor(int bonusKind, const std::deque<int>* list) {
   const int black = EntryAt(black_coeffs, n - 1);
   const int white = EntryAt(white_coeffs, n - 1);
   if (bonusKind == 0 && RandomInRange(0, 1000) < levelLink.LevelInt(".black_white_coeff", 0)) {
-    const int r = RandomInRange(0, black + white);
+    // Weights from the level file may be huge: their sum must not overflow.
+    const long long weights = static_cast<long long>(black) + white;
+    const int r = RandomInRange(0, static_cast<int>(std::min<long long>(std::max<long long>(weights, 0), 0x7FFFFFFE)));
     return r > black ? kColorAny : kColorBlack;
   }
   return from[static_cast<size_t>(ORand() % n)];
@@ -416,7 +418,9 @@ void GGame::ReadLevelSettings() {
   c->LevelIntList(".try_left", &try_left);
   c->LevelIntList(".num_add_lines", &num_add_lines);
   is_bonus_level = c->IsBonusLevel();
-  level_time = c->LevelInt(".max_level_time", 0) * 1000;
+  // Seconds to ms, kept within an int whatever the file says.
+  const int seconds = c->LevelInt(".max_level_time", 0);
+  level_time = std::min(std::max(seconds, -2000000), 2000000) * 1000;
   max_level_lines = c->LevelInt(".max_level_lines", -1);
   if (gSceneHooks) gSceneHooks->SetMaxLevelLines(max_level_lines);
 }

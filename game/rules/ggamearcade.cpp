@@ -71,10 +71,7 @@ bool GGameArcade::TickState() {
       return false;
     case kMiss: return false;
     case kFlight:
-      if (!flyBubble)
-        SetGameState(kAim);
-      else if (!physics->shot)
-        SetGameState(kResolveShot);
+      TickFlight();
       return false;
     default: return GGame::TickState();
   }

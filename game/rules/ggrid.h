@@ -78,6 +78,10 @@ class GGrid : public GGridEffects {
   // False (and the field untouched) when the saved size does not match the
   // size the grid was initialised with.
   virtual bool Load(OPropertySet& store, const char* prefix);
+  // Calls visit(name, member) for each field saved and loaded as it is
+  // (a bool, an int or a double), so that both sides list them once.
+  template <class Self, class Visit>
+  static void VisitPlainFields(Self& grid, Visit&& visit);
   // The superman shot meets the bubble of the cell: true lets it fly on.
   virtual bool KnockOut(int cell, GBubble* shot);
 

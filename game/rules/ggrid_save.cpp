@@ -2,6 +2,7 @@
 // restoring them.
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "foundation/opropertyset.h"
 #include "game/rules/ggrid.h"
@@ -15,41 +16,52 @@ std::string Key(const char* prefix, const char* name) {
 
 }  // namespace
 
+template <class Self, class Visit>
+void GGrid::VisitPlainFields(Self& g, Visit&& visit) {
+  visit("odd_flag", g.odd_flag);
+  visit("is_arcade_mode", g.is_arcade_mode);
+  visit("arcade_speed", g.arcade_speed);
+  visit("arcade_pos_y", g.arcade_pos_y);
+  visit("arcade_dtime", g.arcade_dtime);
+  visit("min_speed", g.min_speed);
+  visit("max_speed", g.max_speed);
+  visit("turtle_speed", g.turtle_speed);
+  visit("Field_H0", g.Field_H0);
+  visit("NumLinesToRemove", g.NumLinesToRemove);
+  visit("coeff_black", g.coeff_black);
+  visit("coeff_white", g.coeff_white);
+  visit("coeff_remove_lines", g.coeff_remove_lines);
+  visit("coeff_double_score", g.coeff_double_score);
+  visit("coeff_finish_level", g.coeff_finish_level);
+  visit("coeff_show_path", g.coeff_show_path);
+  visit("coeff_turtle", g.coeff_turtle);
+  visit("AppearTime", g.AppearTime);
+  visit("Born_Number", g.Born_Number);
+  visit("Move_Down_Number", g.Move_Down_Number);
+  visit("NumDiedBubbles", g.NumDiedBubbles);
+  visit("NumBangedBubbles", g.NumBangedBubbles);
+  visit("MoveDown", g.MoveDown);
+  visit("EndAnimeState", g.EndAnimeState);
+  visit("m_line_count", g.m_line_count);
+  visit("m_line_limit", g.m_line_limit);
+}
+
 void GGrid::Save(OPropertySet& store, const char* prefix) const {
   auto setInt = [&](const char* name, int v) { store.SetInt(Key(prefix, name).c_str(), v, ""); };
   auto setFloat = [&](const char* name, double v) {
     store.SetFloat(Key(prefix, name).c_str(), static_cast<float>(v), "");
   };
-  setInt("odd_flag", odd_flag ? 1 : 0);
-  setInt("is_arcade_mode", is_arcade_mode ? 1 : 0);
-  setFloat("arcade_speed", arcade_speed);
-  setFloat("arcade_pos_y", arcade_pos_y);
-  setFloat("arcade_dtime", arcade_dtime);
-  setFloat("min_speed", min_speed);
-  setFloat("max_speed", max_speed);
-  setFloat("turtle_speed", turtle_speed);
-  setInt("axesNumber", axesNumber);
+  VisitPlainFields(*this, [&](const char* name, const auto& v) {
+    using T = std::decay_t<decltype(v)>;
+    if constexpr (std::is_same_v<T, double>)
+      setFloat(name, v);
+    else
+      setInt(name, static_cast<int>(v));
+  });
   setInt("Field_W", Field_W);
   setInt("Field_H", Field_H);
-  setInt("Field_H0", Field_H0);
-  setInt("NumLinesToRemove", NumLinesToRemove);
-  setInt("coeff_black", coeff_black);
-  setInt("coeff_white", coeff_white);
-  setInt("coeff_remove_lines", coeff_remove_lines);
-  setInt("coeff_double_score", coeff_double_score);
-  setInt("coeff_finish_level", coeff_finish_level);
-  setInt("coeff_show_path", coeff_show_path);
-  setInt("coeff_turtle", coeff_turtle);
+  setInt("axesNumber", axesNumber);
   setInt("GridState", GridState);
-  setInt("AppearTime", AppearTime);
-  setInt("Born_Number", Born_Number);
-  setInt("Move_Down_Number", Move_Down_Number);
-  setInt("NumDiedBubbles", NumDiedBubbles);
-  setInt("NumBangedBubbles", NumBangedBubbles);
-  setInt("MoveDown", MoveDown ? 1 : 0);
-  setInt("EndAnimeState", EndAnimeState ? 1 : 0);
-  setInt("m_line_count", m_line_count);
-  setInt("m_line_limit", m_line_limit);
   setFloat("m_color_set_coef", m_color_set_coef);
   setInt("m_lines_to_change_color_set", m_lines_to_change_color_set);
   // The work list may be longer than the field (overlapping groups).
@@ -79,37 +91,22 @@ bool GGrid::Load(OPropertySet& store, const char* prefix) {
   const int w = getInt("Field_W", 0), h = getInt("Field_H", 0);
   if (w != Field_W || h != Field_H) return false;
 
-  odd_flag = getInt("odd_flag", 0) != 0;
-  is_arcade_mode = getInt("is_arcade_mode", 0) != 0;
-  arcade_speed = getFloat("arcade_speed", 0.0f);
-  arcade_pos_y = getFloat("arcade_pos_y", 0.0f);
-  arcade_dtime = getFloat("arcade_dtime", 0.0f);
-  min_speed = getFloat("min_speed", 0.0f);
-  max_speed = getFloat("max_speed", 0.0f);
-  turtle_speed = getFloat("turtle_speed", 0.0f);
+  VisitPlainFields(*this, [&](const char* name, auto& v) {
+    using T = std::decay_t<decltype(v)>;
+    if constexpr (std::is_same_v<T, bool>)
+      v = getInt(name, 0) != 0;
+    else if constexpr (std::is_same_v<T, double>)
+      v = getFloat(name, 0.0f);
+    else {
+      static_assert(std::is_same_v<T, int>, "a saved field is a bool, an int or a double");
+      v = getInt(name, 0);
+    }
+  });
   axesNumber = getInt("axesNumber", 0);
   if (axesNumber < 1 || axesNumber > 3) axesNumber = 3;
-  Field_H0 = getInt("Field_H0", 0);
-  NumLinesToRemove = getInt("NumLinesToRemove", 0);
-  coeff_black = getInt("coeff_black", 0);
-  coeff_white = getInt("coeff_white", 0);
-  coeff_remove_lines = getInt("coeff_remove_lines", 0);
-  coeff_double_score = getInt("coeff_double_score", 0);
-  coeff_finish_level = getInt("coeff_finish_level", 0);
-  coeff_show_path = getInt("coeff_show_path", 0);
-  coeff_turtle = getInt("coeff_turtle", 0);
   GridState = getInt("GridState", 0);
   // An unknown state would leave the grid stuck: it rests instead.
   if (GridState < kAppear || GridState > kRemoveTopRow) GridState = kIdle;
-  AppearTime = getInt("AppearTime", 0);
-  Born_Number = getInt("Born_Number", 0);
-  Move_Down_Number = getInt("Move_Down_Number", 0);
-  NumDiedBubbles = getInt("NumDiedBubbles", 0);
-  NumBangedBubbles = getInt("NumBangedBubbles", 0);
-  MoveDown = getInt("MoveDown", 0) != 0;
-  EndAnimeState = getInt("EndAnimeState", 0) != 0;
-  m_line_count = getInt("m_line_count", 0);
-  m_line_limit = getInt("m_line_limit", 0);
   m_color_set_coef = getFloat("m_color_set_coef", -1.0f);
   m_lines_to_change_color_set = getInt("m_lines_to_change_color_set", -1);
   m_color_set_lines = m_lines_to_change_color_set + 1;

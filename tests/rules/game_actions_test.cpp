@@ -161,6 +161,18 @@ TEST_F(GameTest, ColoursFromTheListOrBlackAndWhite) {
   EXPECT_EQ(kColorAny, game->ChooseBubbleColor(1, &empty));
 }
 
+TEST_F(GameTest, HugeBlackAndWhiteWeightsStayInRange) {
+  Level l = PlainLevel(kRow);
+  l["black_white_coeff"] = "1001";
+  l["black_coeffs"] = "[2000000000 2000000000 2000000000]";
+  l["white_coeffs"] = "[2000000000 2000000000 2000000000]";
+  Start(0, {l}, {});
+  for (int i = 0; i < 50; ++i) {
+    const int c = game->ChooseBubbleColor(0, nullptr);
+    EXPECT_TRUE(c == kColorAny || c == kColorBlack) << c;
+  }
+}
+
 // ---- score ---------------------------------------------------------------------------------
 
 TEST_F(GameTest, ScoreOfBurstAndFallenBubbles) {
