@@ -108,15 +108,16 @@ bool ReadMidiFileInfo(const unsigned char* data, size_t size, OMidiFileInfo* inf
     uint32_t length = Be32(data + at + 4);
     if (length > size - at - 8) return false;
     if (std::memcmp(data + at, "MTrk", 4) == 0) {
-      size_t first = events ? events->size() : 0;
       if (!WalkTrack(data, at + 8, at + 8 + length, &out.lengthTicks, events)) return false;
-      if (events && first > 0)
-        std::inplace_merge(events->begin(), events->begin() + long(first), events->end(),
-                           [](const OMidiEvent& a, const OMidiEvent& b) { return a.tick < b.tick; });
       ++out.tracks;
     }
     at += 8 + static_cast<size_t>(length);
   }
+  // One sort for all tracks (a merge per track grows with tracks times
+  // events); at the same tick the earlier track's events stay first.
+  if (events)
+    std::stable_sort(events->begin(), events->end(),
+                     [](const OMidiEvent& a, const OMidiEvent& b) { return a.tick < b.tick; });
   if (info) *info = out;
   return true;
 }

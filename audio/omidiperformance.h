@@ -122,6 +122,7 @@ class OMusicSegment {
   bool IsPlaying();
 
   uint64_t Serial() const { return serial_; }
+  uint32_t LengthTicks() const { return info_.lengthTicks; }
   bool downloaded = false;
 
  private:

@@ -155,8 +155,10 @@ void OMusicPlayer::SetVolume(int v) {
 OStatus OMusicPlayer::HandleNotifications() {
   OMusicNotification n;
   while (performance && performance->GetNotification(&n) == kAudioOk) {
+    // A piece without length ends as soon as it starts: loading it again
+    // would only repeat that with every mixed block.
     if (n.option == kNotificationSegmentEnd && segment && n.segment == segment->Serial() &&
-        autoRepeat) {
+        autoRepeat && segment->LengthTicks() > 0) {
       // Loads the same piece from its file again and starts it.
       Play(current);
     }

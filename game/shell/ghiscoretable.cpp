@@ -1,11 +1,11 @@
 #include "game/shell/ghiscoretable.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "foundation/oencryptedfile.h"
 #include "foundation/ofilekeys.h"
+#include "foundation/oformat.h"
 #include "foundation/olog.h"
 #include "foundation/opropertyset.h"
 
@@ -20,9 +20,7 @@ void CopyName(char* to, const char* from) {
 }
 
 std::string Key(const char* field, int kind, int row) {
-  char key[48];
-  std::snprintf(key, sizeof key, "top%d.%s%d", kind, field, row);
-  return key;
+  return OFormat("top%d.%s%d", kind, field, row);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/ochunk.h"
+#include "foundation/oformat.h"
 #include "foundation/orandom.h"
 #include "foundation/orefptr.h"
 #include "game/rules/glevelconfig.h"
@@ -961,9 +962,7 @@ void GTop10Wnd::Publish() {
 namespace {
 
 std::string MapModel(const char* look, int number) {
-  char name[48];
-  std::snprintf(name, sizeof name, "btn_pnc_%s%02d", look, number);
-  return name;
+  return OFormat("btn_pnc_%s%02d", look, number);
 }
 
 float Length(const OVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
@@ -1046,8 +1045,10 @@ bool GMapWnd::Setup(OMainWindow* window, int flag, int next, int extra, const ch
   GGame* game = RunningGame(window);
   int from = 1;
   if (game && game->GetKind() == gOptions.GameKind && game->GetIState() != GGame::kDemo)
-    from = game->LevelNumber + 1;
-  int to = gOptions.iLevel + 1;
+    from = std::clamp(game->LevelNumber, 0, static_cast<int>(kMaxLevels)) + 1;
+  // The stored level comes from the options file: the walk back to a marker
+  // below stays within the markers there can be.
+  int to = std::clamp(gOptions.iLevel, 0, static_cast<int>(kMaxLevels)) + 1;
   if (to < from) to = from;
   OVector3 fromPoint, toPoint;
   bool haveFrom = MarkerPoint(from, &fromPoint);

@@ -156,6 +156,16 @@ TEST_F(Music, ALonePieceRepeatsByItselfWithoutRestart) {
   EXPECT_EQ(kAudioFalse, player->performance->GetNotification(&n));
 }
 
+TEST_F(Music, APieceWithoutLengthIsNotLoadedAgainAndAgain) {
+  WritePiece(0, 0);
+  Start(6);
+  player->Play(0);
+  uint64_t serial = Serial();
+  ASSERT_NE(0u, serial);
+  EXPECT_FALSE(PullUntilRestarted(serial, 1024));
+  EXPECT_FALSE(player->IsPlaying());
+}
+
 TEST_F(Music, StopWaitsForTheNextBeat) {
   WritePiece(0, 4);
   Start(6);
