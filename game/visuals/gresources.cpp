@@ -19,14 +19,15 @@ constexpr uint64_t kCombineAdd = 0x1000000000ull;
 constexpr uint64_t kTextureReplaces = 0x200000000ull;
 constexpr float kPi = 3.14159265358979f;
 
+}  // namespace
+
 OMaterial* FirstChildMaterial(OModel* model) {
+  if (!model) return nullptr;
   auto* group = dynamic_cast<OGroupModel*>(model);
   if (!group) return model->GetMaterial(0);
   ORefPtr<OModel> child = group->GetChild(0);
   return child ? child->GetMaterial(0) : nullptr;
 }
-
-}  // namespace
 
 GResources::~GResources() = default;
 

@@ -8,6 +8,7 @@
 
 #include "foundation/orefptr.h"
 
+class OMaterial;
 class OModel;
 class OTexture;
 
@@ -89,3 +90,7 @@ class GResources {
 };
 
 extern GResources gResources;
+
+// The first material of a group's first child (of a plain model, its own
+// first material); null when the model, the child or the material is missing.
+OMaterial* FirstChildMaterial(OModel* model);

@@ -23,12 +23,6 @@ constexpr float kPi = 3.14159265358979f;
 // Five degrees, from a single-precision pi.
 constexpr double kTilt = 0.08726646502812703;
 
-OMaterial* FirstChildMaterial(OGroupModel* g) {
-  if (!g) return nullptr;
-  ORefPtr<OModel> child = g->GetChild(0);
-  return child ? child->GetMaterial(0) : nullptr;
-}
-
 void SetColour3(OMaterial* m, bool ambient, bool diffuse, bool specular, float r, float g, float b) {
   if (!m) return;
   if (ambient) m->GetAmbient().Set(r, g, b, 1.0f);

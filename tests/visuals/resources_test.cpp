@@ -15,12 +15,6 @@ namespace {
 
 constexpr uint64_t kSphereMap = 0x3000000ull;
 
-OMaterial* FirstChildMaterial(const ORefPtr<OModel>& m) {
-  auto* g = dynamic_cast<OGroupModel*>(m.Get());
-  if (!g) return m->GetMaterial(0);
-  return g->GetChild(0) ? g->GetChild(0)->GetMaterial(0) : nullptr;
-}
-
 class ResourcesOnDataSet : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,17 +41,17 @@ TEST_F(ResourcesOnDataSet, LoadsEveryTextureAndModelOfTheTables) {
   EXPECT_EQ(kSphereMap, r.GetTexture(kTexBubble)->flags & kSphereMap);
   EXPECT_EQ(kSphereMap | 0x1000000000ull, r.GetTexture(kTexEnvironment)->flags & (kSphereMap | 0x1000000000ull));
   EXPECT_EQ(kSphereMap, r.GetTexture(kTexShine)->flags & kSphereMap);
-  OMaterial* shine = FirstChildMaterial(r.GetModel(kModelShine));
+  OMaterial* shine = FirstChildMaterial(r.GetModel(kModelShine).Get());
   ASSERT_NE(nullptr, shine);
   ASSERT_EQ(1, shine->GetTextureCount());
   EXPECT_EQ(r.GetTexture(kTexShine).Get(), shine->GetTexture(0).Get());
 
   // Models 2 and 3 come from one file but are two objects.
   EXPECT_NE(r.GetModel(kModelEmptyShell).Get(), r.GetModel(kModelShine).Get());
-  EXPECT_NE(FirstChildMaterial(r.GetModel(kModelEmptyShell)), shine);
+  EXPECT_NE(FirstChildMaterial(r.GetModel(kModelEmptyShell).Get()), shine);
 
   // The environment layer ends the body's layers; the body starts transparent.
-  OMaterial* body = FirstChildMaterial(r.GetModel(kModelSphere));
+  OMaterial* body = FirstChildMaterial(r.GetModel(kModelSphere).Get());
   ASSERT_NE(nullptr, body);
   ASSERT_GE(body->GetTextureCount(), 1);
   EXPECT_EQ(r.GetTexture(kTexEnvironment).Get(), body->GetTexture(body->GetTextureCount() - 1).Get());
@@ -133,5 +127,14 @@ INSTANTIATE_TEST_SUITE_P(Files, ResourcesWithAMissingFile,
                                            MissingCase{"cursor2.tga", 15, 0}, MissingCase{"gsphere.krz", 16, 0},
                                            MissingCase{"fish2_1.krz", 16, 26},
                                            MissingCase{"menu.krz", 16, 37}));
+
+// A model file may hold no child or a child without materials.
+TEST(FirstChildMaterial, NullWhereTheModelHasNone) {
+  EXPECT_EQ(nullptr, FirstChildMaterial(nullptr));
+  OGroupModel empty;
+  EXPECT_EQ(nullptr, FirstChildMaterial(&empty));
+  OModel plain;
+  EXPECT_EQ(plain.GetMaterial(0), FirstChildMaterial(&plain));
+}
 
 }  // namespace
