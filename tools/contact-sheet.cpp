@@ -16,13 +16,12 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "foundation/ochunk.h"
 #include "platform/oplatform.h"
 #include "scene/ogroupmodel.h"
 #include "scene/omaterial.h"
 #include "scene/otexture.h"
+#include "tools/make-data/mdjpeg.h"
 
 namespace {
 
@@ -209,14 +208,23 @@ void Chunk(std::vector<unsigned char>& png, const char* type, const std::vector<
   Be32(png, PngCrc(body.data(), body.size()) ^ 0xFFFFFFFFu);
 }
 
+// The canvas as 8-bit RGB, rows from the top.
+std::vector<unsigned char> Rgb8(const Canvas& cv) {
+  std::vector<unsigned char> out;
+  out.reserve(cv.c.size() * 3);
+  for (const Px& p : cv.c)
+    for (float v : {p.r, p.g, p.b}) out.push_back(static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)));
+  return out;
+}
+
 bool WritePng(const std::string& path, const Canvas& cv) {
+  std::vector<unsigned char> rgb = Rgb8(cv);
   std::vector<unsigned char> raw;
+  raw.reserve(rgb.size() + size_t(cv.h));
   for (int y = 0; y < cv.h; ++y) {
     raw.push_back(0);
-    for (int x = 0; x < cv.w; ++x) {
-      const Px& p = cv.c[size_t(y) * cv.w + x];
-      for (float v : {p.r, p.g, p.b}) raw.push_back(static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)));
-    }
+    auto row = rgb.begin() + long(size_t(y) * size_t(cv.w) * 3);
+    raw.insert(raw.end(), row, row + long(size_t(cv.w) * 3));
   }
   std::vector<unsigned char> z = {0x78, 0x01};
   uint32_t a = 1, b = 0;
@@ -250,36 +258,8 @@ bool WritePng(const std::string& path, const Canvas& cv) {
 
 // The same sheet as a compact baseline JPEG (for documentation).
 bool WriteJpeg(const std::string& path, const Canvas& cv) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = JDIMENSION(cv.w);
-  c.image_height = JDIMENSION(cv.h);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 85, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(size_t(cv.w) * 3);
-  for (int y = 0; y < cv.h; ++y) {
-    for (int x = 0; x < cv.w; ++x) {
-      const Px& p = cv.c[size_t(y) * cv.w + x];
-      row[size_t(x) * 3] = static_cast<unsigned char>(std::lround(std::clamp(p.r, 0.0f, 1.0f) * 255));
-      row[size_t(x) * 3 + 1] = static_cast<unsigned char>(std::lround(std::clamp(p.g, 0.0f, 1.0f) * 255));
-      row[size_t(x) * 3 + 2] = static_cast<unsigned char>(std::lround(std::clamp(p.b, 0.0f, 1.0f) * 255));
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  bool ok = platform::WriteFileAtomically(path, buffer, size);
-  jpeg_destroy_compress(&c);
-  std::free(buffer);
-  return ok;
+  std::vector<unsigned char> jpeg = md::EncodeRgbJpeg(cv.w, cv.h, Rgb8(cv).data(), 85);
+  return platform::WriteFileAtomically(path, jpeg.data(), jpeg.size());
 }
 
 // How a file is looked at: its own orientation conventions.

@@ -2,13 +2,13 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "mdjpeg.h"
 #include "scene/obitmap.h"
 
 namespace md {
@@ -178,37 +178,14 @@ std::vector<unsigned char> EncodeTga24(const Image& img) { return EncodeTga(img.
 std::vector<unsigned char> EncodeBmp24(const Image& img) { return EncodeBmp(img.w, img.h, 3, Bgr(img, false).data()); }
 
 std::vector<unsigned char> EncodeJpeg(const Image& img, int quality) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = JDIMENSION(img.w);
-  c.image_height = JDIMENSION(img.h);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
-  c.optimize_coding = FALSE;  // baseline with the standard tables
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(size_t(img.w) * 3);
-  for (int y = 0; y < img.h; ++y) {
-    for (int x = 0; x < img.w; ++x) {
-      const Rgba& p = img.At(x, y);
-      row[size_t(x) * 3] = Byte(p.r);
-      row[size_t(x) * 3 + 1] = Byte(p.g);
-      row[size_t(x) * 3 + 2] = Byte(p.b);
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
+  std::vector<unsigned char> rgb;
+  rgb.reserve(img.px.size() * 3);
+  for (const Rgba& p : img.px) {
+    rgb.push_back(Byte(p.r));
+    rgb.push_back(Byte(p.g));
+    rgb.push_back(Byte(p.b));
   }
-  jpeg_finish_compress(&c);
-  std::vector<unsigned char> out(buffer, buffer + size);
-  jpeg_destroy_compress(&c);
-  std::free(buffer);
-  return out;
+  return EncodeRgbJpeg(img.w, img.h, rgb.data(), quality);
 }
 
 // ---- text -------------------------------------------------------------------
