@@ -36,7 +36,7 @@ bool SetScreenMode(int bits, int width, int height, int refreshHz, bool fullscre
   mode.height = height;
   mode.bits = bits;
   mode.fullscreen = fullscreen;
-  return ChangeScreenMode(platform::MainNativeWindow(), mode);
+  return FitScreenMode(platform::MainNativeWindow(), mode);
 }
 
 bool AllChildAnimationsFinished(OGroupModel* group) {
