@@ -84,11 +84,12 @@ class SdlDisplayImpl : public Display {
     if (!s || pictureWidth <= 0 || pictureHeight <= 0) return false;
     SetPictureSize(w, pictureWidth, pictureHeight);
     // The window first covers the screen itself: without a window manager
-    // the full-screen request alone leaves it where it was.
+    // the full-screen request alone leaves it where it was (and a window
+    // shown after the request gets its former place back).
     SDL_Rect bounds;
-    if (!(SDL_GetWindowFlags(s) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) &&
-        SDL_GetDisplayBounds(DisplayOf(w), &bounds) == 0) {
-      restoreBorder_ = !(SDL_GetWindowFlags(s) & SDL_WINDOW_BORDERLESS);
+    if (SDL_GetDisplayBounds(DisplayOf(w), &bounds) == 0) {
+      if (SDL_GetWindowFlags(s) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) SDL_SetWindowFullscreen(s, 0);
+      if (!(SDL_GetWindowFlags(s) & SDL_WINDOW_BORDERLESS)) restoreBorder_ = true;
       SDL_SetWindowBordered(s, SDL_FALSE);
       SDL_SetWindowPosition(s, bounds.x, bounds.y);
       SDL_SetWindowSize(s, bounds.w, bounds.h);

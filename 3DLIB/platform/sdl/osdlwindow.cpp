@@ -91,6 +91,8 @@ Window* MainNativeWindow() { return gMainWindow; }
 void ShowNativeWindow(Window* w) {
   if (!w) return;
   SDL_ShowWindow(w->sdl);
+  // A scaled picture's window covers the screen once it is mapped.
+  if (w->pictureW > 0) SdlDisplay().EnterScaledFullscreen(w, w->pictureW, w->pictureH);
   SDL_RaiseWindow(w->sdl);
 }
 void MinimizeNativeWindow(Window* w) {
