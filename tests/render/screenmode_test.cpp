@@ -274,9 +274,7 @@ TEST_F(FittedModes, WithoutScalingAWindowOfTheChosenSize) {
   EXPECT_FALSE(gScreenMode.fullscreen);
   EXPECT_EQ("rect 560,240 800x600", d.calls.back());
   EXPECT_TRUE(log.Has("Full screen cannot be had: a window of res=800x600."));
-  // A window larger than the desktop is held inside it.
-  d.desktop = d.current = {1920, 1080, 32, 60};
-  d.modes = {{1920, 1080, 32, 60}};
+  // A window larger than the desktop (1920x1080) is held inside it.
   ScreenMode big = Want(2560, 1440, 32, true);
   EXPECT_TRUE(FitScreenMode(kWin, big));
   EXPECT_EQ("rect 0,0 1920x1080", d.calls.back());
