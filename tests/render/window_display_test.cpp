@@ -18,6 +18,7 @@
 #include "scene/obitmap.h"
 #include "scene/ocamera.h"
 #include "scene/oteststates.h"
+#include "scene/otexture.h"
 
 namespace {
 
@@ -265,6 +266,16 @@ TEST(WindowOnDisplay, ScaledFullScreenShowsThePictureAndMapsTheMouse) {
   unsigned char px[4] = {};
   glReadPixels(10, 767 - 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
   EXPECT_EQ(255, px[0]);
+  // A copy of the frame (the fog's cross-fade) takes the picture's pixels.
+  OScissorTest corner(0, 768 - 64, 64, 64);
+  corner.Enable();
+  OTexture copy;
+  ASSERT_TRUE(renderer.CopyFrameToTexture(2, &copy, true));
+  ASSERT_NE(nullptr, copy.image->pixels);
+  EXPECT_EQ((std::vector<int>{255, 0, 0}),
+            (std::vector<int>{copy.image->pixels[0], copy.image->pixels[1], copy.image->pixels[2]}));
+  corner.Disable();
+  EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
   // Shown: read the window's frame buffer before it is swapped.
   renderer.picture.Show(dw, dh);
   platform::WindowRect fit = platform::FitPicture(dw, dh, 1024, 768);
