@@ -62,6 +62,15 @@ void Be32(Bytes* b, uint32_t v) {
 }
 }  // namespace
 
+Bytes MidiFile(const Bytes& events) {
+  Bytes track = events;
+  track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+  Bytes b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+  Be32(&b, static_cast<uint32_t>(track.size()));
+  b.insert(b.end(), track.begin(), track.end());
+  return b;
+}
+
 Bytes MidiPiece(int beats, int note) {
   Bytes track;
   // Tempo 250000 microseconds a beat.
@@ -73,11 +82,7 @@ Bytes MidiPiece(int beats, int note) {
     // 96 ticks later (0x60): note off.
     track.insert(track.end(), {0x60, 0x80, static_cast<unsigned char>(note), 0x00});
   }
-  track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-  Bytes b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
-  Be32(&b, static_cast<uint32_t>(track.size()));
-  b.insert(b.end(), track.begin(), track.end());
-  return b;
+  return MidiFile(track);
 }
 
 Bytes OggTone(int rate, int channels, int frames, double hz) {

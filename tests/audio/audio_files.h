@@ -32,6 +32,9 @@ void WriteFile(const std::string& path, const Bytes& bytes);
 // An empty scratch folder under the working folder; returns its name.
 std::string ScratchFolder(const std::string& name);
 
+// A format 0 file at 96 ticks per beat with one track: the events as given
+// (delta time, message, ...), then the end of the track.
+Bytes MidiFile(const Bytes& events);
 // A format 0 file at 96 ticks per beat and 240 beats a minute (a beat is
 // 250 ms): one note per beat for beats, then the end of the track.
 Bytes MidiPiece(int beats, int note);
