@@ -85,7 +85,7 @@ Bytes MidiPiece(int beats, int note) {
   return MidiFile(track);
 }
 
-Bytes OggTone(int rate, int channels, int frames, double hz) {
+Bytes OggTone(int rate, int channels, int frames, double hz, bool pagePerPacket) {
   Bytes out;
   vorbis_info vi;
   vorbis_info_init(&vi);
@@ -129,7 +129,7 @@ Bytes OggTone(int rate, int channels, int frames, double hz) {
       ogg_packet packet;
       while (vorbis_bitrate_flushpacket(&vd, &packet)) {
         ogg_stream_packetin(&os, &packet);
-        while (ogg_stream_pageout(&os, &page)) {
+        while (pagePerPacket ? ogg_stream_flush(&os, &page) : ogg_stream_pageout(&os, &page)) {
           takePage(page);
           if (ogg_page_eos(&page)) eos = true;
         }

@@ -39,7 +39,8 @@ Bytes MidiFile(const Bytes& events);
 // 250 ms): one note per beat for beats, then the end of the track.
 Bytes MidiPiece(int beats, int note);
 
-// A mono Ogg Vorbis stream of a sine tone.
-Bytes OggTone(int rate, int channels, int frames, double hz);
+// An Ogg Vorbis stream of a sine tone; with pagePerPacket every packet
+// has a page of its own.
+Bytes OggTone(int rate, int channels, int frames, double hz, bool pagePerPacket = false);
 
 }  // namespace audiotest
