@@ -53,7 +53,7 @@ TEST(EffectVolume, AttenuationTable) {
   EXPECT_EQ(0.0f, AttenuationToGain(-10000));
 }
 
-TEST(MappedFile, ReadsAtFixedOffsetsAndPadsWithSilence) {
+TEST(MappedFile, ReadsTheChunksAndPadsWithSilence) {
   std::string dir = ScratchFolder("mapped");
   // 8-bit: the padding is 0x80.
   WavSpec s8;
