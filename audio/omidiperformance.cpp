@@ -121,6 +121,14 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
     delete p;
     return kAudioFail;
   }
+  p->loader_ = new_fluid_synth(p->settings_);
+  if (p->loader_) {
+    p->loaderFont_ = fluid_synth_sfload(p->loader_, font.c_str(), 0);
+    if (p->loaderFont_ == FLUID_FAILED) {
+      delete_fluid_synth(p->loader_);
+      p->loader_ = nullptr;
+    }
+  }
   gLog.Write("Sound font %s", font.c_str());
   device->AddSource(p);
   *out = p;
@@ -129,6 +137,7 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
 
 OMidiPerformance::~OMidiPerformance() {
   device_->RemoveSource(this);
+  if (loader_) delete_fluid_synth(loader_);
   if (synth_) delete_fluid_synth(synth_);
   if (settings_) delete_fluid_settings(settings_);
 }
@@ -196,6 +205,24 @@ void OMidiPerformance::Send(const OMidiEvent& e) {
     default:
       break;
   }
+}
+
+void OMidiPerformance::Preload(const std::vector<OMidiEvent>& events) {
+  if (!loader_) return;
+  enum { kDrumChannel = 9, kDrumBank = 128 };
+  // Every program the piece selects, as melodic or drum instrument, once.
+  std::vector<int> wanted;
+  for (const OMidiEvent& e : events) {
+    if ((e.status & 0xF0) != 0xC0) continue;
+    int key = ((e.status & 0x0F) == kDrumChannel ? kDrumBank : 0) * 128 + e.data1;
+    if (std::find(wanted.begin(), wanted.end(), key) == wanted.end()) wanted.push_back(key);
+  }
+  int channels = fluid_synth_count_midi_channels(loader_);
+  int used = std::min(static_cast<int>(wanted.size()), channels);
+  for (int c = 0; c < used; ++c)
+    fluid_synth_program_select(loader_, c, loaderFont_, wanted[c] / 128, wanted[c] % 128);
+  // The instruments of the piece before are let go.
+  for (int c = used; c < channels; ++c) fluid_synth_unset_program(loader_, c);
 }
 
 void OMidiPerformance::Synthesize(float* stereo, int frames) {
@@ -302,6 +329,7 @@ double OMusicSegment::TicksPerFrame() const {
 }
 
 OStatus OMusicSegment::Download(void*) {
+  performance_->Preload(events_);
   downloaded = true;
   return kAudioOk;
 }

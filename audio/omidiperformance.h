@@ -95,6 +95,8 @@ class OMidiPerformance : public OAudioSource {
   void StopNow(OMusicSegment* segment);  // mixer lock held
   void Send(const OMidiEvent& e);        // mixer lock held
   void Synthesize(float* stereo, int frames);
+  // Reads the samples of every instrument the events select (main thread).
+  void Preload(const std::vector<OMidiEvent>& events);
   // Plays the primary segment for up to frames; returns the frames that
   // may be rendered before its next event.
   int Sequence(int frames);
@@ -102,6 +104,12 @@ class OMidiPerformance : public OAudioSource {
   OAudioDevice* device_;
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
+  // A second, silent synthesiser on the same font that selects the
+  // instruments of a piece as it is loaded: their samples are read into the
+  // shared sample cache there, on the caller's thread, and not on the mixing
+  // thread when the piece selects them. Null when it cannot be made.
+  _fluid_synth_t* loader_ = nullptr;
+  int loaderFont_ = -1;
   long masterVolume_ = 0;
   float gain_ = 1.0f;
   OMusicEvent* event_ = nullptr;
@@ -121,7 +129,8 @@ class OMusicSegment {
   OMusicSegment(const OMusicSegment&) = delete;
   OMusicSegment& operator=(const OMusicSegment&) = delete;
 
-  // Makes the instruments ready (the sound font holds them all).
+  // Makes the instruments ready: reads the samples of those the piece
+  // selects.
   OStatus Download(void* audioPath);
   // Starts the segment as the primary one; the segment playing before it
   // stops at once. kAudioFail before Download.
