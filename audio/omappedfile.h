@@ -1,6 +1,9 @@
-// A WAV file mapped read-only into memory, read at the fixed offsets of the
-// canonical 44-byte PCM header: the format record at byte 20, the data length
-// at byte 40 and the samples from byte 44. No chunks are walked.
+// A WAV file mapped read-only into memory. A RIFF/WAVE file is read by its
+// chunks: the format record from the "fmt " chunk, the samples from the
+// "data" chunk, whatever other chunks (LIST and the like) stand between.
+// The canonical 44-byte PCM header thus gives the format record at byte 20,
+// the data length at byte 40 and the samples from byte 44; a file without
+// the RIFF/WAVE tags is read at those fixed offsets.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +21,8 @@ class OMappedFile {
   OMappedFile& operator=(const OMappedFile&) = delete;
 
   // Maps the file (path as the game writes it, resolved case-insensitively).
-  // False when it cannot be opened or mapped, is shorter than the header, or
-  // its data length does not fit in it after the header.
+  // False when it cannot be opened or mapped, lacks a format record (16
+  // bytes at least) or a data chunk, or its data does not fit in it.
   bool Open(const char* path);
   // Back to the first sample.
   void Rewind();
@@ -36,13 +39,22 @@ class OMappedFile {
   bool IsOpen() const { return view != nullptr; }
 
   const unsigned char* view = nullptr;    // the whole file
-  const unsigned char* format = nullptr;  // view + 20
-  uint32_t position = 0;                  // byte offset into the view; 44 after opening
-  uint32_t dataLength = 0;                // from the header
+  const unsigned char* format = nullptr;  // the format record in the view
+  uint32_t position = 0;                  // byte offset into the view; the first sample after opening
+  uint32_t dataLength = 0;                // from the data chunk's header
   // The last Open found a file but refused it (too short for its header or
   // its data length).
   bool refused = false;
 
  private:
+  static bool IsRiffWave(const unsigned char* p, size_t size);
+  // The offsets of the format record and the samples, and the data length
+  // as the data chunk gives it; false without both chunks or with a format
+  // chunk too short for its record.
+  static bool FindChunks(const unsigned char* p, size_t size, uint64_t* formatAt, uint64_t* dataAt,
+                         uint64_t* dataLength);
+  static uint32_t Le32(const unsigned char* p);
+
   size_t mappedSize_ = 0;
+  uint32_t dataOffset_ = 0;  // the first sample
 };

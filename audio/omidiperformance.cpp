@@ -4,15 +4,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
-#include "platform/oplatform.h"
+#include "foundation/olog.h"
 
 namespace {
 std::string gSoundFontPath;
 constexpr int kRenderBlock = 256;
 }  // namespace
 
-const char* DefaultSoundFont() { return "/usr/share/sounds/sf2/FluidR3_GM.sf2"; }
+const std::vector<std::string>& KnownSoundFonts() {
+  static const std::vector<std::string> known = {
+      // The system's chosen General MIDI font.
+      "/usr/share/sounds/sf2/default-GM.sf2",
+      "/usr/share/sounds/sf3/default-GM.sf3",
+      // Fonts of the distribution by their own names.
+      "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+      "/usr/share/sounds/sf3/FluidR3Mono_GM.sf3",
+      "/usr/share/sounds/sf3/MuseScore_General.sf3",
+      "/usr/share/sounds/sf2/TimGM6mb.sf2",
+  };
+  return known;
+}
+
+namespace {
+// A file, or a link that leads to one.
+bool IsFontFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+}  // namespace
+
+std::string FindSoundFont(const char* setting, const std::vector<std::string>& candidates) {
+  if (setting && *setting) {
+    if (IsFontFile(setting)) return setting;
+    gLog.Write("Sound font %s (%s) not found", setting, kSoundFontSetting);
+  }
+  for (const std::string& path : candidates)
+    if (IsFontFile(path)) return path;
+  return std::string();
+}
+
+std::string FindSoundFont() {
+  if (!gSoundFontPath.empty()) return gSoundFontPath;
+  return FindSoundFont(std::getenv(kSoundFontSetting), KnownSoundFonts());
+}
 
 void SetSoundFont(const char* path) { gSoundFontPath = path ? path : ""; }
 
@@ -60,8 +97,11 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
   if (!out) return kAudioInvalidArg;
   *out = nullptr;
   if (!device) return kAudioNotInitialised;
-  std::string font = gSoundFontPath.empty() ? DefaultSoundFont() : gSoundFontPath;
-  if (!platform::FileExists(font)) return kAudioFail;
+  std::string font = FindSoundFont();
+  if (font.empty() || !IsFontFile(font)) {
+    gLog.Write("No General MIDI sound font: the music stays silent");
+    return kAudioFail;
+  }
   OMidiPerformance* p = new OMidiPerformance(device);
   p->settings_ = new_fluid_settings();
   if (!p->settings_) {
@@ -71,6 +111,9 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
   fluid_settings_setnum(p->settings_, "synth.sample-rate", device->Rate());
   fluid_settings_setint(p->settings_, "synth.midi-channels", std::clamp(channels, 16, 256) / 16 * 16);
   fluid_settings_setint(p->settings_, "synth.lock-memory", 0);
+  // Only the samples of the instruments the pieces select are read into
+  // memory, not the whole font.
+  fluid_settings_setint(p->settings_, "synth.dynamic-sample-loading", 1);
   // Loud enough beside the effects at full volume, with room for chords.
   fluid_settings_setnum(p->settings_, "synth.gain", 0.4);
   p->synth_ = new_fluid_synth(p->settings_);
@@ -78,6 +121,15 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
     delete p;
     return kAudioFail;
   }
+  p->loader_ = new_fluid_synth(p->settings_);
+  if (p->loader_) {
+    p->loaderFont_ = fluid_synth_sfload(p->loader_, font.c_str(), 0);
+    if (p->loaderFont_ == FLUID_FAILED) {
+      delete_fluid_synth(p->loader_);
+      p->loader_ = nullptr;
+    }
+  }
+  gLog.Write("Sound font %s", font.c_str());
   device->AddSource(p);
   *out = p;
   return kAudioOk;
@@ -85,6 +137,7 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
 
 OMidiPerformance::~OMidiPerformance() {
   device_->RemoveSource(this);
+  if (loader_) delete_fluid_synth(loader_);
   if (synth_) delete_fluid_synth(synth_);
   if (settings_) delete_fluid_settings(settings_);
 }
@@ -154,6 +207,24 @@ void OMidiPerformance::Send(const OMidiEvent& e) {
   }
 }
 
+void OMidiPerformance::Preload(const std::vector<OMidiEvent>& events) {
+  if (!loader_) return;
+  enum { kDrumChannel = 9, kDrumBank = 128 };
+  // Every program the piece selects, as melodic or drum instrument, once.
+  std::vector<int> wanted;
+  for (const OMidiEvent& e : events) {
+    if ((e.status & 0xF0) != 0xC0) continue;
+    int key = ((e.status & 0x0F) == kDrumChannel ? kDrumBank : 0) * 128 + e.data1;
+    if (std::find(wanted.begin(), wanted.end(), key) == wanted.end()) wanted.push_back(key);
+  }
+  int channels = fluid_synth_count_midi_channels(loader_);
+  int used = std::min(static_cast<int>(wanted.size()), channels);
+  for (int c = 0; c < used; ++c)
+    fluid_synth_program_select(loader_, c, loaderFont_, wanted[c] / 128, wanted[c] % 128);
+  // The instruments of the piece before are let go.
+  for (int c = used; c < channels; ++c) fluid_synth_unset_program(loader_, c);
+}
+
 void OMidiPerformance::Synthesize(float* stereo, int frames) {
   int done = 0;
   while (done < frames) {
@@ -188,10 +259,18 @@ int OMidiPerformance::Sequence(int frames) {
     }
     double end = s->info_.lengthTicks;
     if (s->next_ >= s->events_.size() && s->tick_ >= end) {
+      // A stop waiting for a beat line beyond the end of a looping piece
+      // would be carried round for ever: the seam is where it stops.
+      if (s->loopsLeft_ != 0 && end > 0 && s->stopTick_ >= 0) {
+        StopNow(s);
+        return frames;
+      }
       if (s->loopsLeft_ != 0 && end > 0) {
         if (s->loopsLeft_ > 0) --s->loopsLeft_;
         s->tick_ -= end;
         s->next_ = 0;
+        // Every repeat starts at the default tempo, as the first play did.
+        s->tempo_ = kDefaultTempo;
         continue;
       }
       s->playing_ = false;
@@ -250,6 +329,7 @@ double OMusicSegment::TicksPerFrame() const {
 }
 
 OStatus OMusicSegment::Download(void*) {
+  performance_->Preload(events_);
   downloaded = true;
   return kAudioOk;
 }
@@ -264,7 +344,7 @@ OStatus OMusicSegment::Play(uint32_t, void*) {
   fluid_synth_system_reset(performance_->synth_);
   next_ = 0;
   tick_ = 0.0;
-  tempo_ = 500000;
+  tempo_ = kDefaultTempo;
   loopsLeft_ = repeats_ == kRepeatInfinite ? -1 : static_cast<long>(std::min<uint32_t>(repeats_, 0x7FFFFFFF));
   stopTick_ = -1;
   playing_ = true;
@@ -291,5 +371,12 @@ OStatus OMusicSegment::SetRepeats(uint32_t count) {
 
 bool OMusicSegment::IsPlaying() {
   std::lock_guard<std::mutex> hold(performance_->device_->MixerLock());
-  return playing_;
+  // A piece told to stop is no longer playing, even while it sounds on to
+  // its beat: starting it again must not be taken for a piece that plays.
+  return playing_ && stopTick_ < 0;
+}
+
+double OMusicSegment::Position() {
+  std::lock_guard<std::mutex> hold(performance_->device_->MixerLock());
+  return tick_;
 }

@@ -53,10 +53,21 @@ struct OMusicNotification {
 // Segment play and stop flags.
 enum : uint32_t { kSegmentBeat = 0x1000 };
 enum : uint32_t { kRepeatInfinite = 0xFFFFFFFFu };
+// Microseconds a beat until a piece sets its own tempo.
+enum : uint32_t { kDefaultTempo = 500000 };
 
-// The General MIDI sound font used when none is set.
-const char* DefaultSoundFont();
-// Sets the sound font of later performances (null: the default).
+// The environment variable that names the General MIDI sound font.
+constexpr const char* kSoundFontSetting = "FRL_SOUNDFONT";
+// Where a General MIDI sound font is looked for when the setting names none:
+// the system's chosen font (sf2, then sf3), then known fonts by file name.
+const std::vector<std::string>& KnownSoundFonts();
+// The file the setting names when it exists, else the first candidate that
+// exists; empty when there is none.
+std::string FindSoundFont(const char* setting, const std::vector<std::string>& candidates);
+// The sound font of the next performance: the one set by SetSoundFont, else
+// the lookup above with the environment's setting.
+std::string FindSoundFont();
+// Sets the sound font of later performances (null: looked up again).
 void SetSoundFont(const char* path);
 
 class OMidiPerformance : public OAudioSource {
@@ -84,6 +95,8 @@ class OMidiPerformance : public OAudioSource {
   void StopNow(OMusicSegment* segment);  // mixer lock held
   void Send(const OMidiEvent& e);        // mixer lock held
   void Synthesize(float* stereo, int frames);
+  // Reads the samples of every instrument the events select (main thread).
+  void Preload(const std::vector<OMidiEvent>& events);
   // Plays the primary segment for up to frames; returns the frames that
   // may be rendered before its next event.
   int Sequence(int frames);
@@ -91,6 +104,12 @@ class OMidiPerformance : public OAudioSource {
   OAudioDevice* device_;
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
+  // A second, silent synthesiser on the same font that selects the
+  // instruments of a piece as it is loaded: their samples are read into the
+  // shared sample cache there, on the caller's thread, and not on the mixing
+  // thread when the piece selects them. Null when it cannot be made.
+  _fluid_synth_t* loader_ = nullptr;
+  int loaderFont_ = -1;
   long masterVolume_ = 0;
   float gain_ = 1.0f;
   OMusicEvent* event_ = nullptr;
@@ -110,16 +129,21 @@ class OMusicSegment {
   OMusicSegment(const OMusicSegment&) = delete;
   OMusicSegment& operator=(const OMusicSegment&) = delete;
 
-  // Makes the instruments ready (the sound font holds them all).
+  // Makes the instruments ready: reads the samples of those the piece
+  // selects.
   OStatus Download(void* audioPath);
   // Starts the segment as the primary one; the segment playing before it
   // stops at once. kAudioFail before Download.
   OStatus Play(uint32_t flags, void* audioPath);
-  // kSegmentBeat: stops at the next beat; 0: at once.
+  // kSegmentBeat: stops at the next beat (a looping piece at the latest
+  // where it wraps); 0: at once.
   OStatus Stop(uint32_t flags);
   // Extra plays after the first; kRepeatInfinite for ever.
   OStatus SetRepeats(uint32_t count);
+  // False once a stop is asked for, though the piece sounds on to its beat.
   bool IsPlaying();
+  // The play position in ticks from the start of the current repeat.
+  double Position();
 
   uint64_t Serial() const { return serial_; }
   uint32_t LengthTicks() const { return info_.lengthTicks; }
@@ -138,7 +162,7 @@ class OMusicSegment {
   bool playing_ = false;
   size_t next_ = 0;          // the next event
   double tick_ = 0.0;        // the play position
-  uint32_t tempo_ = 500000;  // microseconds a beat
+  uint32_t tempo_ = kDefaultTempo;  // microseconds a beat
   long loopsLeft_ = 0;       // plays after this one; -1 for ever
   long stopTick_ = -1;       // a stop waiting for its beat
 };

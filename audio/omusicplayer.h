@@ -45,6 +45,7 @@ class OMusicPlayer {
   void Play(int n);
   // Stops the piece at its next beat; it stays loaded.
   void Stop();
+  // True while a piece plays and no stop is waiting for its beat.
   bool IsPlaying();
   // 0..10000 as master volume 4000 x log10(v / 10000); other values and the
   // volume already set are ignored.

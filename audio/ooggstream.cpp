@@ -86,11 +86,17 @@ OStatus OOggDecoder::Read(unsigned char* dest, uint32_t length, uint32_t* count)
   uint32_t done = 0;
   if (open && dest) {
     int bitstream = 0;
+    int holes = 0;
     while (done < length) {
       long got = ov_read(vorbisFile, reinterpret_cast<char*>(dest + done),
                          static_cast<int>(std::min<uint32_t>(length - done, 1 << 20)), 0, 2, 1,
                          &bitstream);
+      // A damaged or missing page leaves a gap in the stream: the decoder
+      // has stepped over it, and the sound goes on after it. A stream that
+      // is nothing but gaps still ends the read.
+      if (got == OV_HOLE && ++holes <= kMaxHoles) continue;
       if (got <= 0) break;
+      holes = 0;
       done += static_cast<uint32_t>(got);
     }
   }

@@ -26,7 +26,9 @@ class OOggDecoder {
   bool Open(const char* path);
   OStatus Rewind();
   // Decodes up to length bytes into dest; *count gets the bytes decoded
-  // (fewer at the end of the stream or on a decoding error).
+  // (fewer at the end of the stream or on a decoding error). A damaged page
+  // is skipped and the decoding goes on behind it.
+  enum { kMaxHoles = 64 };  // gaps in a row before a read gives up
   OStatus Read(unsigned char* dest, uint32_t length, uint32_t* count);
   void Close();
 

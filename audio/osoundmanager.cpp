@@ -1,5 +1,7 @@
 #include "audio/osoundmanager.h"
 
+#include <chrono>
+
 #include "audio/omusicplayer.h"
 #include "audio/ooggstream.h"
 #include "audio/osoundbank.h"
@@ -10,9 +12,22 @@ OSoundManager* gSoundManager = nullptr;
 OSoundBank* gSoundBank = nullptr;
 OMusicPlayer* gMusicPlayer = nullptr;
 
-OSoundManager::OSoundManager(void* window) : window(window) {
-  OSeedRandom(platform::MillisecondsSinceStart());
+uint32_t LaunchSeed() {
+  using namespace std::chrono;
+  // The wall clock differs between launches; the time since boot differs
+  // too where the wall clock is set back or stands still.
+  uint64_t wall = static_cast<uint64_t>(
+      duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count());
+  uint64_t boot = static_cast<uint64_t>(
+      duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
+  uint64_t x = wall ^ (boot * 0x9E3779B97F4A7C15ull);
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  return static_cast<uint32_t>(x ^ (x >> 32));
 }
+
+OSoundManager::OSoundManager(void* window) : window(window) { OSeedRandom(LaunchSeed()); }
 
 OSoundManager::~OSoundManager() {
   delete bank;
@@ -28,7 +43,12 @@ OSoundManager::~OSoundManager() {
 bool OSoundManager::Init() {
   if (device) return false;
   if (!AudioSucceeded(OpenDevice(2, 44100, 16))) {
-    platform::ShowMessageBox("Error initializing DirectSound", "Rer Evizir");
+    // A device without output would only hold the effects and the music in
+    // memory: without one the game is silent.
+    delete device;
+    device = nullptr;
+    platform::ShowMessageBox("Error initializing DirectSound", "Rer Evizir",
+                             platform::kMessageOk | platform::kMessageError);
     return false;
   }
   return true;

@@ -10,17 +10,22 @@ class OSoundBank;
 class OMusicPlayer;
 class OOggStream;
 
+// A seed that differs from launch to launch: the wall clock and the time
+// since boot, mixed.
+uint32_t LaunchSeed();
+
 class OSoundManager {
  public:
-  // Seeds the random numbers with the time since start.
+  // Seeds the random numbers with LaunchSeed.
   explicit OSoundManager(void* window);
   ~OSoundManager();
   OSoundManager(const OSoundManager&) = delete;
   OSoundManager& operator=(const OSoundManager&) = delete;
 
-  // Opens the output at 2 channels, 44100 Hz, 16 bits; false (with the
-  // message "Error initializing DirectSound") when it cannot, and false at
-  // once when a device already exists.
+  // Opens the output at 2 channels, 44100 Hz, 16 bits; false at once when
+  // a device already exists. When the output cannot be opened it shows the
+  // error "Error initializing DirectSound", leaves no device and returns
+  // false: no effects and no music are loaded then.
   bool Init();
   OStatus OpenDevice(int channels, int rate, int bits);
   OStatus SetPrimaryBufferFormat(int channels, int rate, int bits);

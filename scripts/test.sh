@@ -10,10 +10,7 @@ bash scripts/install-deps.sh
 JOBS="$(nproc)"
 FUZZ_SECONDS="${FRL_FUZZ_SECONDS:-30}"
 
-export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:strict_string_checks=1"
-export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export FRL_HEADLESS=1 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+source scripts/lib/test-env.sh
 
 # ---- sanitizer build and tests ----
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -22,21 +19,7 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-test -j"$JOBS"
 
 # An X server of our own for the tests that draw.
-XVFB_PID=""
-cleanup() { if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi; }
-trap cleanup EXIT
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    break
-  fi
-done
-for _ in $(seq 1 50); do
-  [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
-  sleep 0.1
-done
+source scripts/lib/xvfb.sh
 
 ctest --test-dir build-test --output-on-failure -j"$JOBS"
 

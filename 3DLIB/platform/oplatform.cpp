@@ -94,7 +94,7 @@ void SetMessageBoxHandler(MessageBoxHandler handler) { gMessageBoxHandler = hand
 int ShowMessageBox(const char* text, const char* caption, int kind) {
   if (!IsHeadless() && gMessageBoxHandler) return gMessageBoxHandler(text, caption, kind);
   std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
-  return kind == kMessageYesNo ? kAnswerNo : kAnswerOk;
+  return (kind & ~kMessageError) == kMessageYesNo ? kAnswerNo : kAnswerOk;
 }
 
 // ---- data paths -----------------------------------------------------------

@@ -36,7 +36,8 @@ void SetExitHandler(ExitHandler handler);
 bool IsHeadless();
 
 // ---- message box --------------------------------------------------------
-enum MessageBoxKind { kMessageOk = 0, kMessageYesNo = 4 };
+// The buttons, optionally with kMessageError added for the error icon.
+enum MessageBoxKind { kMessageOk = 0, kMessageYesNo = 4, kMessageError = 0x10 };
 enum MessageBoxAnswer { kAnswerOk = 1, kAnswerYes = 6, kAnswerNo = 7 };
 // Shows a modal box (through the installed handler; stderr by default and
 // always in headless mode). Returns the answer.

@@ -62,6 +62,15 @@ void Be32(Bytes* b, uint32_t v) {
 }
 }  // namespace
 
+Bytes MidiFile(const Bytes& events) {
+  Bytes track = events;
+  track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+  Bytes b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+  Be32(&b, static_cast<uint32_t>(track.size()));
+  b.insert(b.end(), track.begin(), track.end());
+  return b;
+}
+
 Bytes MidiPiece(int beats, int note) {
   Bytes track;
   // Tempo 250000 microseconds a beat.
@@ -73,14 +82,10 @@ Bytes MidiPiece(int beats, int note) {
     // 96 ticks later (0x60): note off.
     track.insert(track.end(), {0x60, 0x80, static_cast<unsigned char>(note), 0x00});
   }
-  track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-  Bytes b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
-  Be32(&b, static_cast<uint32_t>(track.size()));
-  b.insert(b.end(), track.begin(), track.end());
-  return b;
+  return MidiFile(track);
 }
 
-Bytes OggTone(int rate, int channels, int frames, double hz) {
+Bytes OggTone(int rate, int channels, int frames, double hz, bool pagePerPacket) {
   Bytes out;
   vorbis_info vi;
   vorbis_info_init(&vi);
@@ -124,7 +129,7 @@ Bytes OggTone(int rate, int channels, int frames, double hz) {
       ogg_packet packet;
       while (vorbis_bitrate_flushpacket(&vd, &packet)) {
         ogg_stream_packetin(&os, &packet);
-        while (ogg_stream_pageout(&os, &page)) {
+        while (pagePerPacket ? ogg_stream_flush(&os, &page) : ogg_stream_pageout(&os, &page)) {
           takePage(page);
           if (ogg_page_eos(&page)) eos = true;
         }

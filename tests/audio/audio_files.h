@@ -32,11 +32,15 @@ void WriteFile(const std::string& path, const Bytes& bytes);
 // An empty scratch folder under the working folder; returns its name.
 std::string ScratchFolder(const std::string& name);
 
+// A format 0 file at 96 ticks per beat with one track: the events as given
+// (delta time, message, ...), then the end of the track.
+Bytes MidiFile(const Bytes& events);
 // A format 0 file at 96 ticks per beat and 240 beats a minute (a beat is
 // 250 ms): one note per beat for beats, then the end of the track.
 Bytes MidiPiece(int beats, int note);
 
-// A mono Ogg Vorbis stream of a sine tone.
-Bytes OggTone(int rate, int channels, int frames, double hz);
+// An Ogg Vorbis stream of a sine tone; with pagePerPacket every packet
+// has a page of its own.
+Bytes OggTone(int rate, int channels, int frames, double hz, bool pagePerPacket = false);
 
 }  // namespace audiotest

@@ -33,13 +33,16 @@ int RecordBox(const char* text, const char*, int) {
   return platform::kAnswerOk;
 }
 
-bool HaveSoundFont() { return platform::FileExists(DefaultSoundFont()); }
+bool HaveSoundFont() { return !FindSoundFont().empty(); }
 
 double Rms(const std::vector<int16_t>& s) {
   double sum = 0;
   for (int16_t v : s) sum += double(v) * v;
   return s.empty() ? 0 : std::sqrt(sum / s.size());
 }
+
+// Ticks of the pieces below: 96 a beat.
+constexpr int kBeat = 96;
 
 class Music : public ::testing::Test {
  protected:
@@ -172,15 +175,91 @@ TEST_F(Music, StopWaitsForTheNextBeat) {
   player->Play(0);
   Pull(kBeatFrames / 4);
   player->Stop();
-  EXPECT_TRUE(player->IsPlaying());  // until the beat
-  Pull(kBeatFrames);
+  // Told to stop, the piece no longer counts as playing...
   EXPECT_FALSE(player->IsPlaying());
+  // ...but it sounds on to the beat, and after it only the release of its
+  // note fades out (a third of a second): the next beat brings no note.
+  double toTheBeat = Rms(Pull(kBeatFrames * 3 / 4 - 64));
+  Pull(64 + kBeatFrames);
+  double afterTheBeat = Rms(Pull(kBeatFrames));
+  EXPECT_GT(toTheBeat, 100.0);
+  EXPECT_LT(afterTheBeat, toTheBeat / 10) << toTheBeat;
   ASSERT_NE(nullptr, player->segment);  // stays loaded
   // A stopped piece sends no end notification and is not restarted.
   OMusicNotification n;
   EXPECT_EQ(kAudioFalse, player->performance->GetNotification(&n));
   Pull(8 * kBeatFrames);
   EXPECT_FALSE(player->IsPlaying());
+  EXPECT_LT(Rms(Pull(kBeatFrames)), toTheBeat / 20);
+}
+
+TEST_F(Music, SwitchedOffAndOnWithinABeatThePiecePlaysOn) {
+  WritePiece(0, 16);
+  Start(6);
+  // What the game does for a piece: nothing while that piece plays, else
+  // stop and start it.
+  auto playTrack = [&](int n) {
+    if (player->current == n && player->IsPlaying()) return;
+    player->Stop();
+    player->Play(n);
+  };
+  playTrack(0);
+  Pull(kBeatFrames / 4);
+  player->Stop();  // music switched off
+  playTrack(0);    // and on again before the beat
+  Pull(2 * kBeatFrames);
+  EXPECT_TRUE(player->IsPlaying());
+  EXPECT_GT(Rms(Pull(kBeatFrames)), 100.0);
+}
+
+TEST_F(Music, ALoopingPieceStoppedAfterItsLastBeatLineStopsAtTheSeam) {
+  // A lone piece of a beat and a half (250 ms a beat): its next beat line
+  // lies beyond its end.
+  WriteFile(dir + "/sounds/0.mid",
+            MidiFile({0x00, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90, 0x00, 0xC0, 0x00,  // tempo, piano
+                      0x00, 0x90, 60, 0x70, 0x81, 0x10, 0x80, 60, 0x00}));        // 144 ticks
+  Start(1);
+  player->Play(0);
+  double playing = Rms(Pull(kBeatFrames * 110 / kBeat));  // past the beat line at 96
+  player->Stop();
+  Pull(kBeatFrames);  // the seam at 144
+  double at = player->segment->Position();
+  Pull(2 * kBeatFrames);
+  EXPECT_EQ(at, player->segment->Position()) << "stopped";
+  EXPECT_LT(Rms(Pull(2 * kBeatFrames)), playing / 20) << playing;
+}
+
+TEST_F(Music, EveryRepeatOfALonePieceStartsAtTheDefaultTempo) {
+  // Half a second at the default tempo, then the tempo doubles for the
+  // second beat: 750 ms a play.
+  WriteFile(dir + "/sounds/0.mid", MidiFile({0x00, 0xC0, 0x00, 0x00, 0x90, 60, 0x70, 0x30, 0x80, 60, 0x00,
+                                             0x30, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90,  // at 96
+                                             0x60, 0x90, 62, 0x00}));                   // 192 ticks
+  Start(1);
+  player->Play(0);
+  Pull(kRate * 3 / 4 + kRate / 4);  // a quarter second into the second play
+  EXPECT_NEAR(kBeat / 2, player->segment->Position(), 2);
+  Pull(kRate / 4 + kRate / 8);  // and into its faster second beat
+  EXPECT_NEAR(kBeat + kBeat / 2, player->segment->Position(), 2);
+}
+
+TEST_F(Music, LoudnessFollowsTheVolume) {
+  WritePiece(0, 8);
+  Start(6);
+  // Rendered level against full volume: 5000 is -12 dB, a quarter.
+  struct Case {
+    int volume;
+    double ratio;
+  } cases[] = {{10000, 1.0}, {5000, 0.25}, {1000, 0.01}, {0, 0.0}};
+  double full = 0;
+  for (const Case& c : cases) {
+    player->SetVolume(c.volume);
+    player->Play(0);
+    double rms = Rms(Pull(2 * kBeatFrames));
+    if (c.volume == 10000) full = rms;
+    ASSERT_GT(full, 100.0);
+    EXPECT_NEAR(c.ratio, rms / full, 0.02 + c.ratio * 0.05) << c.volume;
+  }
 }
 
 TEST_F(Music, AnotherPieceStopsTheOldOneAtOnce) {
@@ -277,6 +356,39 @@ TEST_F(Music, WithoutASoundFontThePlayerCannotStart) {
   SetSoundFont(nullptr);
   ASSERT_EQ(1u, gBoxes.size());
   EXPECT_EQ("Cannot Init Audio System!", gBoxes[0]);
+}
+
+TEST(SoundFont, TheSettingThenTheSystemsChoiceThenKnownNames) {
+  std::string dir = ScratchFolder("fonts");
+  WriteFile(dir + "/named.sf2", Bytes{1});
+  WriteFile(dir + "/chosen.sf3", Bytes{1});
+  WriteFile(dir + "/known.sf2", Bytes{1});
+  const std::vector<std::string> candidates = {dir + "/chosen.sf2", dir + "/chosen.sf3",
+                                               dir + "/known.sf2"};
+  struct Case {
+    const char* setting;
+    std::string found;
+  } cases[] = {
+      {"named.sf2", dir + "/named.sf2"},
+      {"missing.sf2", dir + "/chosen.sf3"},  // a setting naming no file is passed over
+      {"", dir + "/chosen.sf3"},
+      {nullptr, dir + "/chosen.sf3"},
+  };
+  for (const Case& c : cases) {
+    std::string setting = c.setting && *c.setting ? dir + "/" + c.setting : "";
+    EXPECT_EQ(c.found, FindSoundFont(c.setting ? setting.c_str() : nullptr, candidates)) << setting;
+  }
+  // Folders are no fonts.
+  EXPECT_EQ("", FindSoundFont(dir.c_str(), {dir + "/none.sf2", dir}));
+  // The system's choice comes first among the places looked at.
+  ASSERT_GE(KnownSoundFonts().size(), 3u);
+  EXPECT_EQ("/usr/share/sounds/sf2/default-GM.sf2", KnownSoundFonts()[0]);
+  EXPECT_EQ("/usr/share/sounds/sf3/default-GM.sf3", KnownSoundFonts()[1]);
+  // The setting is the environment variable.
+  std::string named = dir + "/named.sf2";
+  setenv(kSoundFontSetting, named.c_str(), 1);
+  EXPECT_EQ(named, FindSoundFont());
+  unsetenv(kSoundFontSetting);
 }
 
 TEST(MusicManager, NoDeviceNoPlayer) {

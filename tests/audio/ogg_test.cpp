@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -21,6 +23,38 @@ namespace {
 
 constexpr int kRate = 22050;
 constexpr int kFrames = 4410;  // 200 ms
+
+// Mixes chunks of frames, letting the worker refill what each one played.
+std::vector<int16_t> PullWithWorker(OOggStream* stream, OAudioDevice* device, int chunks) {
+  const int chunk = static_cast<int>(stream->streamBuffer->notifySize / 2);
+  std::vector<int16_t> heard;
+  for (int i = 0; i < chunks; ++i) {
+    uint32_t before;
+    {
+      std::lock_guard<std::mutex> hold(gOggLock);
+      before = stream->streamBuffer->nextWriteOffset;
+    }
+    std::vector<int16_t> out(chunk);
+    device->Mix(out.data(), chunk);
+    heard.insert(heard.end(), out.begin(), out.end());
+    // Up to two seconds for each refill.
+    for (int wait = 0; wait < 2000; ++wait) {
+      {
+        std::lock_guard<std::mutex> hold(gOggLock);
+        if (stream->streamBuffer->nextWriteOffset != before) break;
+        uint32_t status = 0;
+        stream->streamBuffer->buffer->GetStatus(&status);
+        if (!(status & kBufferPlaying)) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return heard;
+}
+
+int16_t Sample(const std::vector<unsigned char>& pcm, size_t i) {
+  return static_cast<int16_t>(pcm[2 * i] | (pcm[2 * i + 1] << 8));
+}
 
 class OggStream : public ::testing::Test {
  protected:
@@ -123,26 +157,98 @@ TEST_F(OggStream, FillRepeatsAShortStreamOrPadsWithSilence) {
 }
 
 TEST_F(OggStream, StreamsThroughTheMixAndStops) {
+  std::vector<unsigned char> pcm;
+  {
+    OOggDecoder d;
+    ASSERT_TRUE(d.Open(path.c_str()));
+    pcm = DecodeAll(&d);
+  }
   std::unique_ptr<OAudioDevice> device(OAudioDevice::CreateDetached(1, kRate, 16));
   OOggStream stream;
-  ASSERT_TRUE(stream.Open(device.get(), path.c_str(), true, 100));
+  ASSERT_TRUE(stream.Open(device.get(), path.c_str(), true, 100));  // half the stream
   EXPECT_EQ(&stream, gActiveOggStream.load());
   OOggStream other;
   EXPECT_FALSE(other.Open(device.get(), path.c_str(), true));  // one stream at a time
   ASSERT_TRUE(stream.Play());
-  // Much longer than the buffer and the stream: the worker keeps it going.
-  std::vector<int16_t> out(kRate);
-  device->Mix(out.data(), kRate);
-  double sum = 0;
-  for (int16_t v : out) sum += double(v) * v;
-  EXPECT_GT(std::sqrt(sum / kRate), 3000.0);
+  // Much longer than the buffer and the stream: only the worker's refills
+  // bring the second half of the stream, and the loop after it.
+  std::vector<int16_t> heard = PullWithWorker(&stream, device.get(), 24);
+  size_t samples = pcm.size() / 2;
+  ASSERT_GT(heard.size(), 2 * samples);
+  for (size_t i = 0; i < heard.size(); ++i)
+    ASSERT_LE(std::abs(Sample(pcm, i % samples) - heard[i]), 1) << i;
   stream.Stop();
   EXPECT_FALSE(stream.playing);
+  std::vector<int16_t> out(100);
   device->Mix(out.data(), 100);
   for (int i = 0; i < 100; ++i) ASSERT_EQ(0, out[i]);
   stream.Close();
   EXPECT_EQ(nullptr, gActiveOggStream.load());
   EXPECT_EQ(nullptr, stream.streamBuffer);
+}
+
+TEST_F(OggStream, ADamagedPageIsSkippedAndTheStreamGoesOn) {
+  const int frames = kRate * 2;
+  Bytes ogg = OggTone(kRate, 1, frames, 441.0, true);
+  std::vector<size_t> pages;
+  for (size_t i = 0; i + 4 <= ogg.size(); ++i)
+    if (ogg[i] == 'O' && ogg[i + 1] == 'g' && ogg[i + 2] == 'g' && ogg[i + 3] == 'S') pages.push_back(i);
+  ASSERT_GE(pages.size(), 8u);
+  // A middle page, its body spoilt: its checksum fails.
+  size_t page = pages[pages.size() / 2];
+  ogg[page + ogg[page + 26] + 27 + 4] ^= 0xFF;  // past the segment table
+  WriteFile(dir + "/damaged.ogg", ogg);
+  OOggDecoder d;
+  ASSERT_TRUE(d.Open((dir + "/damaged.ogg").c_str()));
+  std::vector<unsigned char> all(frames * 2 + 4096);
+  uint32_t n = 0;
+  d.Read(all.data(), static_cast<uint32_t>(all.size()), &n);
+  // Only the one page is lost: the sound goes on to the end of the stream.
+  EXPECT_GT(n, uint32_t(frames * 2 * 8 / 10));
+  EXPECT_LT(n, uint32_t(frames * 2));
+  double sum = 0;
+  size_t tail = n / 2 - kRate / 4;
+  for (size_t i = tail; i < n / 2; ++i) sum += double(Sample(all, i)) * Sample(all, i);
+  EXPECT_NEAR(0.5 / std::sqrt(2.0) * 32768, std::sqrt(sum / (n / 2 - tail)), 2000) << "the tone";
+}
+
+TEST_F(OggStream, ARefillThatYieldsNothingAfterARewindEndsInSilence) {
+  // A stream without a single frame: every read after a rewind is empty.
+  WriteFile(dir + "/empty.ogg", OggTone(kRate, 1, 0, 441.0));
+  std::unique_ptr<OAudioDevice> device(OAudioDevice::CreateDetached(1, kRate, 16));
+  auto* sb = new OStreamBuffer;
+  sb->decoder = new OOggDecoder;
+  ASSERT_TRUE(sb->decoder->Open((dir + "/empty.ogg").c_str()));
+  OBufferDesc desc;
+  desc.flags = kBufferCtrlVolume;
+  desc.bytes = 2000;
+  desc.format = sb->decoder->format;
+  ASSERT_EQ(kAudioOk, device->CreateSoundBuffer(desc, &sb->buffer));
+  sb->bufferSize = sb->buffer->Size();
+  // Noise where the refills must write.
+  void* p1;
+  void* p2;
+  uint32_t n1, n2;
+  ASSERT_EQ(kAudioOk, sb->buffer->Lock(0, sb->bufferSize, &p1, &n1, &p2, &n2));
+  std::memset(p1, 0x55, n1);
+  // Looping, on another thread: a refill that spun for ever would never
+  // report back.
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  OAudioDevice* mix = device.get();
+  std::thread([sb, mix, &done] {
+    sb->Fill(true);
+    sb->buffer->Play(0, 0, kPlayLooping);
+    std::vector<int16_t> out(500);
+    mix->Mix(out.data(), 500);
+    sb->Update(true);
+    done.set_value();
+  }).detach();
+  ASSERT_EQ(std::future_status::ready, finished.wait_for(std::chrono::seconds(20)));
+  ASSERT_EQ(kAudioOk, sb->buffer->Lock(0, sb->bufferSize, &p1, &n1, &p2, &n2));
+  const unsigned char* b = static_cast<const unsigned char*>(p1);
+  for (uint32_t i = 0; i < n1; ++i) ASSERT_EQ(0, b[i]) << i;
+  delete sb;
 }
 
 TEST_F(OggStream, UpdateRefillsWhatWasPlayedWithTheNextBytes) {
@@ -192,35 +298,12 @@ TEST_F(OggStream, TheWorkerRefillsTheBufferAsItPlays) {
   OOggStream stream;
   ASSERT_TRUE(stream.Open(device.get(), path.c_str(), false, 100));  // half the stream
   ASSERT_TRUE(stream.Play());
-  const uint32_t notify = stream.streamBuffer->notifySize;
-  const int chunk = static_cast<int>(notify / 2);
-  std::vector<int16_t> heard;
-  for (int i = 0; i < 16; ++i) {
-    uint32_t before;
-    {
-      std::lock_guard<std::mutex> hold(gOggLock);
-      before = stream.streamBuffer->nextWriteOffset;
-    }
-    std::vector<int16_t> out(chunk);
-    device->Mix(out.data(), chunk);
-    heard.insert(heard.end(), out.begin(), out.end());
-    // Wait for the worker to refill what was played.
-    for (int wait = 0; wait < 5000; ++wait) {
-      {
-        std::lock_guard<std::mutex> hold(gOggLock);
-        if (stream.streamBuffer->nextWriteOffset != before) break;
-        uint32_t status = 0;
-        stream.streamBuffer->buffer->GetStatus(&status);
-        if (!(status & kBufferPlaying)) break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
+  std::vector<int16_t> heard = PullWithWorker(&stream, device.get(), 16);
   // The whole stream, then silence.
   size_t samples = pcm.size() / 2;
   ASSERT_GT(heard.size(), samples);
   for (size_t i = 0; i < heard.size(); ++i) {
-    int expected = i < samples ? int16_t(pcm[2 * i] | (pcm[2 * i + 1] << 8)) : 0;
+    int expected = i < samples ? Sample(pcm, i) : 0;
     ASSERT_LE(std::abs(expected - heard[i]), 1) << i;
   }
   stream.Close();

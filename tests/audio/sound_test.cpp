@@ -2,8 +2,14 @@
 // the manager's start-up.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/oaudiodevice.h"
@@ -12,6 +18,8 @@
 #include "audio/osoundbank.h"
 #include "audio/osoundmanager.h"
 #include "audio_files.h"
+#include "foundation/orandom.h"
+#include "platform/oplatform.h"
 
 using namespace audiotest;
 
@@ -45,7 +53,7 @@ TEST(EffectVolume, AttenuationTable) {
   EXPECT_EQ(0.0f, AttenuationToGain(-10000));
 }
 
-TEST(MappedFile, ReadsAtFixedOffsetsAndPadsWithSilence) {
+TEST(MappedFile, ReadsTheChunksAndPadsWithSilence) {
   std::string dir = ScratchFolder("mapped");
   // 8-bit: the padding is 0x80.
   WavSpec s8;
@@ -77,19 +85,28 @@ TEST(MappedFile, ReadsAtFixedOffsetsAndPadsWithSilence) {
   EXPECT_EQ(2u, f.Read(w, 4));
   EXPECT_EQ((std::vector<unsigned char>{2, 1, 0, 0}), std::vector<unsigned char>(w, w + 4));
 
-  // Another chunk before the samples: still the length at 40 and the bytes
-  // from 44.
-  Bytes odd = WavHeader(WavSpec(), 4);
-  odd[36] = 'L';
-  odd[37] = 'I';
-  odd[38] = 'S';
-  odd[39] = 'T';
-  odd.insert(odd.end(), {1, 2, 3, 4, 'd', 'a', 't', 'a', 4, 0, 0, 0, 7, 7, 7, 7});
-  WriteFile(dir + "/list.wav", odd);
+  // A chunk between the format and the samples (as many tools write a LIST
+  // chunk, here of odd length and padded): the samples of the data chunk.
+  Bytes list = WavHeader(WavSpec(), 4);
+  list.resize(36);
+  list.insert(list.end(), {'L', 'I', 'S', 'T', 5, 0, 0, 0, 'I', 'N', 'F', 'O', '!', 0});
+  list.insert(list.end(), {'d', 'a', 't', 'a', 4, 0, 0, 0, 7, 8, 9, 10});
+  WriteFile(dir + "/list.wav", list);
   ASSERT_TRUE(f.Open((dir + "/list.wav").c_str()));
   EXPECT_EQ(4u, f.GetSize());
   EXPECT_EQ(4u, f.Read(w, 4));
-  EXPECT_EQ((std::vector<unsigned char>{1, 2, 3, 4}), std::vector<unsigned char>(w, w + 4));
+  EXPECT_EQ((std::vector<unsigned char>{7, 8, 9, 10}), std::vector<unsigned char>(w, w + 4));
+  EXPECT_EQ(0u, f.Read(w, 4));
+  f.Rewind();
+  EXPECT_EQ(4u, f.Read(w, 4));
+  EXPECT_EQ(7, w[0]);
+  // Without the RIFF tags: the fixed offsets.
+  Bytes untagged = Wav16(WavSpec(), {0x0605});
+  untagged[0] = 'X';
+  WriteFile(dir + "/untagged.wav", untagged);
+  ASSERT_TRUE(f.Open((dir + "/untagged.wav").c_str()));
+  EXPECT_EQ(2u, f.Read(w, 2));
+  EXPECT_EQ((std::vector<unsigned char>{5, 6}), std::vector<unsigned char>(w, w + 2));
 }
 
 TEST(MappedFile, HostileFilesAreRefused) {
@@ -104,11 +121,28 @@ TEST(MappedFile, HostileFilesAreRefused) {
   Bytes huge = WavHeader(s, 0xFFFFFFFFu);
   huge.resize(60);
   Bytes header = WavHeader(s, 0);
+  // A LIST chunk before a data chunk that claims more than the file holds.
+  Bytes listLonger = WavHeader(s, 0);
+  listLonger.resize(36);
+  listLonger.insert(listLonger.end(), {'L', 'I', 'S', 'T', 2, 0, 0, 0, 0, 0});
+  listLonger.insert(listLonger.end(), {'d', 'a', 't', 'a', 9, 0, 0, 0, 1, 2, 3, 4});
+  // A LIST chunk whose length runs past the end: no data chunk.
+  Bytes listPastEnd = WavHeader(s, 4);
+  listPastEnd[36] = 'L';
+  listPastEnd[40] = 0xF0;
+  listPastEnd.insert(listPastEnd.end(), {1, 2, 3, 4});
+  // A format chunk too short for its record.
+  Bytes shortFormat = WavHeader(s, 2);
+  shortFormat[16] = 12;
+  shortFormat.insert(shortFormat.end(), {1, 2});
   Case cases[] = {
       {"empty.wav", {}},
       {"short.wav", Bytes(header.begin(), header.begin() + 43)},
       {"longer.wav", longer},
       {"huge.wav", huge},
+      {"listlonger.wav", listLonger},
+      {"listpastend.wav", listPastEnd},
+      {"shortformat.wav", shortFormat},
   };
   for (const Case& c : cases) {
     WriteFile(dir + "/" + c.name, c.bytes);
@@ -320,6 +354,32 @@ TEST_F(MixedEffect, PanAttenuatesTheFarSide) {
   EXPECT_EQ(kAudioInvalidArg, b->SetVolume(-10001));
 }
 
+TEST_F(MixedEffect, LoudnessFollowsTheVolumeAndPanCutsTheFarSide) {
+  // Rendered level of the whole effect against full volume, left and right.
+  struct Case {
+    int volume;
+    long pan;
+    double left, right;
+  } cases[] = {{10000, 0, 1.0, 1.0},      {5000, 0, 0.5, 0.5},       {1000, 0, 0.1, 0.1},
+               {0, 0, 0.0, 0.0},          {10000, 10000, 0.0, 1.0},  {10000, -10000, 1.0, 0.0},
+               {1000, 10000, 0.0, 0.1}};
+  for (const Case& c : cases) {
+    bank->SetVolume(c.volume);
+    bank->Play(0, true);
+    OSound* s = bank->EntryAt(0).sound;
+    s->SetPan(c.pan);
+    std::vector<int16_t> out = Pull(device.get(), 1000);
+    double left = 0, right = 0;
+    for (int i = 0; i < 1000; ++i) {
+      left += double(out[2 * i]) * out[2 * i];
+      right += double(out[2 * i + 1]) * out[2 * i + 1];
+    }
+    EXPECT_NEAR(c.left, std::sqrt(left / 1000) / 16384, 0.005) << c.volume << " " << c.pan;
+    EXPECT_NEAR(c.right, std::sqrt(right / 1000) / 16384, 0.005) << c.volume << " " << c.pan;
+    s->SetPan(0);
+  }
+}
+
 TEST_F(MixedEffect, ALostBufferIsRestoredAndRefilledAtItsNextPlay) {
   device->LoseBuffers();
   OSound* s = bank->EntryAt(0).sound;
@@ -372,6 +432,88 @@ TEST(SoundManager, StartsOnTheOutputAndLoadsTheBankOnce) {
   EXPECT_EQ(16384, out[0]);
   EXPECT_EQ(16384, out[199]);
   EXPECT_EQ(0, out[200]);
+}
+
+std::vector<std::pair<std::string, int>> gBoxes;
+int RecordBox(const char* text, const char*, int kind) {
+  gBoxes.emplace_back(text ? text : "", kind);
+  return platform::kAnswerOk;
+}
+
+// Sets environment variables for one scope and restores them after.
+class ScopedEnv {
+ public:
+  void Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(SoundManager, WithoutAnOutputThereIsNoDeviceNoEffectsAndNoMusic) {
+  std::string dir = ScratchFolder("nocard");
+  WriteFile(dir + "/SOUNDS/0.wav", Wav16(WavSpec(), Constant(100, 16384)));
+  WriteFile(dir + "/SOUNDS/0.mid", MidiPiece(2, 60));
+  std::string folder = dir + "\\SOUNDS\\";
+  struct Case {
+    const char* driver;
+    std::string file;
+  } cases[] = {
+      {"no-such-driver", ""},
+      // The driver starts, but its output cannot be opened.
+      {"disk", dir + "/no-such-folder/out.raw"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv env;
+    env.Set("SDL_AUDIODRIVER", c.driver);
+    env.Set("SDL_DISKAUDIOFILE", c.file.c_str());
+    env.Set("FRL_HEADLESS", "0");
+    gBoxes.clear();
+    platform::SetMessageBoxHandler(&RecordBox);
+    OAudioSettings settings;
+    settings.folder = folder.c_str();
+    OSoundManager* manager = StartGameAudio(nullptr, settings);
+    platform::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(nullptr, manager->device) << c.driver;
+    EXPECT_EQ(nullptr, gSoundBank) << c.driver;
+    EXPECT_EQ(nullptr, gMusicPlayer) << c.driver;
+    EXPECT_EQ(nullptr, manager->CreateSounds(1, folder.c_str()));
+    EXPECT_EQ(nullptr, manager->CreateMusic(1, folder.c_str()));
+    ASSERT_EQ(1u, gBoxes.size()) << c.driver;
+    EXPECT_EQ("Error initializing DirectSound", gBoxes[0].first);
+    EXPECT_EQ(platform::kMessageOk | platform::kMessageError, gBoxes[0].second) << "the error icon";
+    StopGameAudio();
+  }
+}
+
+TEST(SoundManager, EachLaunchSeedsTheRandomNumbersDifferently) {
+  std::vector<uint32_t> seeds, cosmetic;
+  for (int i = 0; i < 3; ++i) {
+    OSoundManager manager(nullptr);
+    seeds.push_back(GameRandom().State());
+    cosmetic.push_back(CosmeticRandom().State());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_NE(cosmetic[0], cosmetic[1]);
+  EXPECT_NE(seeds[0], seeds[1]);
+  EXPECT_NE(seeds[1], seeds[2]);
+  EXPECT_NE(seeds[0], seeds[2]);
+  // Not a count of milliseconds since the start, which stays below 2^20
+  // for the first 17 minutes: the seeds spread over the whole range (all
+  // three below 2^20 by chance: once in 2^36).
+  EXPECT_TRUE(seeds[0] >> 20 || seeds[1] >> 20 || seeds[2] >> 20)
+      << seeds[0] << " " << seeds[1] << " " << seeds[2];
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// WAV reader on arbitrary bytes: the file is mapped at its fixed offsets,
+// WAV reader on arbitrary bytes: the file is mapped and its chunks walked,
 // loaded into a buffer of a mixer without output, read in odd pieces and
 // played to its end.
 #include <unistd.h>

@@ -82,10 +82,11 @@ TEST_F(GameFolder, EntryOpensTheWindowAndClosesSavingTheOptions) {
 
 // Ends the child: the terminate signal becomes the window's quit message.
 // A signal that arrives in a bad moment is sent again; a child that never
-// ends is killed and fails the test.
+// ends is killed and fails the test. The bound is generous: a sanitizer build
+// drawing in software on a busy machine can take seconds for its last frame.
 int Terminate(pid_t pid) {
   int status = 0;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 240; ++i) {
     if (i % 8 == 0) kill(pid, SIGTERM);
     usleep(250 * 1000);
     if (waitpid(pid, &status, WNOHANG) == pid) return status;

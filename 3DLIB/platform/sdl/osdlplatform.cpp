@@ -10,21 +10,22 @@ namespace {
 int SdlMessageBox(const char* text, const char* caption, int kind) {
   SDL_MessageBoxButtonData ok[] = {
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerOk, "OK"}};
-  SDL_MessageBoxButtonData yesNo[] = {
+  SDL_MessageBoxButtonData yesNoButtons[] = {
       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerNo, "No"},
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kAnswerYes, "Yes"}};
   SDL_MessageBoxData data{};
-  data.flags = SDL_MESSAGEBOX_INFORMATION;
+  data.flags = (kind & kMessageError) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
   data.title = caption ? caption : "";
   data.message = text ? text : "";
-  if (kind == kMessageYesNo) {
+  const bool yesNo = (kind & ~kMessageError) == kMessageYesNo;
+  if (yesNo) {
     data.numbuttons = 2;
-    data.buttons = yesNo;
+    data.buttons = yesNoButtons;
   } else {
     data.numbuttons = 1;
     data.buttons = ok;
   }
-  int answer = kind == kMessageYesNo ? kAnswerNo : kAnswerOk;
+  int answer = yesNo ? kAnswerNo : kAnswerOk;
   if (SDL_ShowMessageBox(&data, &answer) != 0) {
     std::fprintf(stderr, "[%s] %s\n", data.title, data.message);
   }
