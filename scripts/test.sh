@@ -23,6 +23,20 @@ source scripts/lib/xvfb.sh
 
 ctest --test-dir build-test --output-on-failure -j"$JOBS"
 
+# The scaled full screen once more on a wide display (the picture gets bars
+# at the sides there, above and below on the first one).
+for n in $(seq 141 190); do
+  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    WIDE_PID=$!
+    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${n}" ] && break; sleep 0.1; done
+    ( cd build-test/test-run && DISPLAY=":$n" FRL_LOG_FILE=Report-wide.html ../tests/test_render \
+        --gtest_filter='WindowOnDisplay.ScaledFullScreen*' ) || { kill "$WIDE_PID"; exit 1; }
+    kill "$WIDE_PID" 2>/dev/null || true
+    break
+  fi
+done
+
 # ---- fuzz targets ----
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFRL_FUZZ=ON -DFRL_TESTS=OFF

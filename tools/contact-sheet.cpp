@@ -22,6 +22,7 @@
 #include "scene/omaterial.h"
 #include "scene/otexture.h"
 #include "tools/make-data/mdjpeg.h"
+#include "tools/make-data/mdpng.h"
 
 namespace {
 
@@ -179,35 +180,6 @@ void Draw(Canvas& cv, std::vector<Tri>& tris, int ox, int oy, int size) {
   }
 }
 
-// ---- PNG (stored deflate blocks) ---------------------------------------------
-
-uint32_t PngCrc(const unsigned char* d, size_t n, uint32_t c = 0xFFFFFFFFu) {
-  static uint32_t table[256];
-  static bool ready = false;
-  if (!ready) {
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t v = i;
-      for (int k = 0; k < 8; ++k) v = v & 1 ? 0xEDB88320u ^ (v >> 1) : v >> 1;
-      table[i] = v;
-    }
-    ready = true;
-  }
-  for (size_t i = 0; i < n; ++i) c = table[(c ^ d[i]) & 0xFF] ^ (c >> 8);
-  return c;
-}
-
-void Be32(std::vector<unsigned char>& o, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) o.push_back(static_cast<unsigned char>(v >> s));
-}
-
-void Chunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data) {
-  Be32(png, uint32_t(data.size()));
-  std::vector<unsigned char> body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  png.insert(png.end(), body.begin(), body.end());
-  Be32(png, PngCrc(body.data(), body.size()) ^ 0xFFFFFFFFu);
-}
-
 // The canvas as 8-bit RGB, rows from the top.
 std::vector<unsigned char> Rgb8(const Canvas& cv) {
   std::vector<unsigned char> out;
@@ -218,41 +190,7 @@ std::vector<unsigned char> Rgb8(const Canvas& cv) {
 }
 
 bool WritePng(const std::string& path, const Canvas& cv) {
-  std::vector<unsigned char> rgb = Rgb8(cv);
-  std::vector<unsigned char> raw;
-  raw.reserve(rgb.size() + size_t(cv.h));
-  for (int y = 0; y < cv.h; ++y) {
-    raw.push_back(0);
-    auto row = rgb.begin() + long(size_t(y) * size_t(cv.w) * 3);
-    raw.insert(raw.end(), row, row + long(size_t(cv.w) * 3));
-  }
-  std::vector<unsigned char> z = {0x78, 0x01};
-  uint32_t a = 1, b = 0;
-  for (unsigned char v : raw) {
-    a = (a + v) % 65521;
-    b = (b + a) % 65521;
-  }
-  for (size_t at = 0; at < raw.size() || at == 0;) {
-    size_t n = std::min<size_t>(65535, raw.size() - at);
-    bool last = at + n >= raw.size();
-    z.push_back(last ? 1 : 0);
-    z.push_back(n & 0xFF);
-    z.push_back((n >> 8) & 0xFF);
-    z.push_back(~n & 0xFF);
-    z.push_back((~n >> 8) & 0xFF);
-    z.insert(z.end(), raw.begin() + long(at), raw.begin() + long(at + n));
-    at += n;
-    if (last) break;
-  }
-  Be32(z, (b << 16) | a);
-  std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<unsigned char> ihdr;
-  Be32(ihdr, uint32_t(cv.w));
-  Be32(ihdr, uint32_t(cv.h));
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-  Chunk(png, "IHDR", ihdr);
-  Chunk(png, "IDAT", z);
-  Chunk(png, "IEND", {});
+  std::vector<unsigned char> png = md::EncodePng(cv.w, cv.h, 3, Rgb8(cv).data());
   return platform::WriteFileAtomically(path, png.data(), png.size());
 }
 

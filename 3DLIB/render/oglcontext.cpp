@@ -154,7 +154,10 @@ void FrameBufferContext::LogFormat() { LogFormatCommon(format, format.formatNumb
 
 
 PBufferContext::PBufferContext() : texture(new OTexture(OTexture::kDefaultFlags)) {}
-PBufferContext::~PBufferContext() { delete texture; }
+PBufferContext::~PBufferContext() {
+  delete texture;
+  delete previous;
+}
 
 unsigned PBufferContext::GetVideoMemorySize() {
   unsigned long long pixels =
@@ -301,6 +304,7 @@ bool OGLRenderer::Create(platform::Window* window, const OVideoBuffer* requested
   render_log::CloseFile();
 
   if (GLVersionNumber < 12) maxTextureUnits = 1;
+  FollowPicture(window);
   return SetRenderTarget(0, false);
 }
 
@@ -320,6 +324,7 @@ bool OGLRenderer::Close() {
     stack->ReleaseTextures();
     delete stack;
     contexts[0] = nullptr;
+    if (ctx && ctx->hglrc && platform::CurrentGLContext() == ctx->hglrc) picture.Release();
     if (ctx) {
       if (platform::CurrentGLContext() && !platform::MakeCurrent(ctx->hdc, nullptr))
         render_log::Error("Close(): wglMakeCurrent(0, 0) failed. Win32 error code %d", 0);
@@ -353,6 +358,8 @@ void OGLRenderer::Present(bool vsync) {
   FrameBufferContext* ctx = stack->context;
   if (!ctx) return;
   if (ctx->format.doubleBuffered) {
+    // The main frame buffer shows its scaled picture, if it has one.
+    if (current == 0) FollowPicture(ctx->hdc);
     platform::SetSwapInterval(vsync ? 1 : 0);  // refused by some servers: no matter
     platform::SwapWindowBuffers(ctx->hdc);
   } else if (vsync) {
@@ -362,7 +369,105 @@ void OGLRenderer::Present(bool vsync) {
   }
 }
 
+bool OGLRenderer::FollowPicture(platform::Window* window) {
+  int w = 0, h = 0, outW = 0, outH = 0;
+  platform::GetPictureSize(window, &w, &h);
+  platform::GetDrawableSize(window, &outW, &outH);
+  if (picture.Matches(w, h)) {
+    picture.Show(outW, outH);
+    return true;
+  }
+  if (!picture.Follow(w, h)) {
+    // Drawing stays at the window's own size rather than nowhere.
+    render_log::Error("The scaled picture of %dx%d cannot be drawn.", w, h);
+    platform::SetPictureSize(window, 0, 0);
+    platform::NotifySize(window);
+  }
+  // The frame was drawn for the former size: a black one is shown instead.
+  if (oglext::glBindFramebufferEXT) picture.ClearWindow(outW, outH);
+  return false;
+}
+
 // ---- off-screen buffers ----------------------------------------------------
+
+namespace {
+
+GLenum ColourTarget(int dimension) {
+  return dimension == 1 ? GL_TEXTURE_1D : dimension == 3 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+}
+
+}  // namespace
+
+// In the buffer's own context: the colour texture (a row, a picture or six
+// faces), one frame-buffer object per face and a shared depth and stencil
+// buffer. The first face's object stays bound.
+bool OGLRenderer::CreateBufferObjects(PBufferContext* pb) {
+  const int dim = pb->textureDimension;
+  const GLenum target = ColourTarget(dim);
+  const int faces = dim == 3 ? 6 : 1;
+  const int rows = dim == 1 ? 1 : pb->height;
+  GLuint colour = 0, depth = 0;
+  ogl.glGenTextures(1, &colour);
+  pb->colorTexture = colour;
+  ogl.glBindTexture(target, colour);
+  ogl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  ogl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  for (int f = 0; f < faces; ++f) {
+    if (dim == 1)
+      ogl.glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, pb->width, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    else
+      ogl.glTexImage2D(dim == 3 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(f) : GL_TEXTURE_2D, 0, GL_RGBA,
+                       pb->width, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  ogl.glBindTexture(target, 0);
+  oglext::glGenRenderbuffersEXT(1, &depth);
+  pb->depthBuffer = depth;
+  oglext::glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
+  oglext::glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH24_STENCIL8_EXT, pb->width, rows);
+  bool complete = true;
+  for (int f = faces - 1; f >= 0 && complete; --f) {
+    GLuint fbo = 0;
+    oglext::glGenFramebuffersEXT(1, &fbo);
+    pb->faceBuffers[f] = fbo;
+    oglext::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+    if (dim == 1)
+      oglext::glFramebufferTexture1DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_1D, colour, 0);
+    else
+      oglext::glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
+                                        dim == 3 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(f)
+                                                 : GL_TEXTURE_2D,
+                                        colour, 0);
+    oglext::glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
+    oglext::glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
+    complete = oglext::glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    ogl.glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
+    ogl.glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
+  }
+  pb->pbuffer = pb->faceBuffers[0];
+  pb->face = 0;
+  if (!complete) return false;
+  DescribeFormat(&pb->format, 1);
+  pb->format.doubleBuffered = false;
+  pb->format.depthBits = 24;
+  pb->format.stencilBits = 8;
+  pb->format.redBits = pb->format.greenBits = pb->format.blueBits = pb->format.alphaBits = 8;
+  pb->format.accumRedBits = pb->format.accumGreenBits = pb->format.accumBlueBits = pb->format.accumAlphaBits = 0;
+  pb->format.samples = 0;
+  return true;
+}
+
+bool OGLRenderer::SelectPBufferFace(int id, int face) {
+  if (id < 1 || id >= kMaxRenderTargets || !contexts[id] || face < 0 || face > 5) return false;
+  PBufferContext* pb = static_cast<PBufferContext*>(contexts[id]->context);
+  if (!pb || !pb->faceBuffers[face]) return false;
+  int entry = current;
+  SetRenderTarget(id, false);
+  oglext::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, pb->faceBuffers[face]);
+  pb->pbuffer = pb->faceBuffers[face];
+  pb->face = face;
+  SetRenderTarget(entry, false);
+  return true;
+}
 
 int OGLRenderer::CreatePBuffer(const OVideoBuffer* requested, OTexture* texture, bool exactSize) {
   (void)exactSize;  // frame-buffer objects always have the exact size
@@ -410,42 +515,11 @@ int OGLRenderer::CreatePBuffer(const OVideoBuffer* requested, OTexture* texture,
   pb->LogFormat();
 
   bool created = false;
-  if (pb->textureDimension == 2) {
+  if (pb->textureDimension >= 1 && pb->textureDimension <= 3) {
     // A context of its own (sharing textures with the main one) that keeps
     // a frame-buffer object bound.
     pb->hglrc = platform::CreateGLContext(mainCtx->hdc, mainCtx->hglrc);
-    if (pb->hglrc) {
-      GLuint fbo = 0, colour = 0, depth = 0;
-      oglext::glGenFramebuffersEXT(1, &fbo);
-      oglext::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
-      ogl.glGenTextures(1, &colour);
-      ogl.glBindTexture(GL_TEXTURE_2D, colour);
-      ogl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      ogl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      ogl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pb->width, pb->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-      ogl.glBindTexture(GL_TEXTURE_2D, 0);
-      oglext::glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colour, 0);
-      oglext::glGenRenderbuffersEXT(1, &depth);
-      oglext::glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
-      oglext::glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH24_STENCIL8_EXT, pb->width, pb->height);
-      oglext::glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
-      oglext::glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
-      pb->pbuffer = fbo;
-      pb->colorTexture = colour;
-      pb->depthBuffer = depth;
-      created = oglext::glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
-      if (created) {
-        ogl.glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
-        ogl.glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
-        DescribeFormat(&pb->format, 1);
-        pb->format.doubleBuffered = false;
-        pb->format.depthBits = 24;
-        pb->format.stencilBits = 8;
-        pb->format.redBits = pb->format.greenBits = pb->format.blueBits = pb->format.alphaBits = 8;
-        pb->format.accumRedBits = pb->format.accumGreenBits = pb->format.accumBlueBits = pb->format.accumAlphaBits = 0;
-        pb->format.samples = 0;
-      }
-    }
+    if (pb->hglrc) created = CreateBufferObjects(pb);
   }
   if (created) {
     render_log::Write(kSeparator);
@@ -473,10 +547,13 @@ void OGLRenderer::PBufferDelete(PBufferContext* pb) {
   if (pb->hglrc) {
     // The objects live in the buffer's own context.
     if (platform::CurrentGLContext() != pb->hglrc) platform::MakeCurrent(pb->hdc, pb->hglrc);
-    if (pb->pbuffer && oglext::glDeleteFramebuffersEXT) {
+    if (oglext::glDeleteFramebuffersEXT) {
       oglext::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-      GLuint f = pb->pbuffer;
-      oglext::glDeleteFramebuffersEXT(1, &f);
+      for (unsigned& f : pb->faceBuffers) {
+        GLuint name = f;
+        if (name) oglext::glDeleteFramebuffersEXT(1, &name);
+        f = 0;
+      }
     }
     if (pb->depthBuffer && oglext::glDeleteRenderbuffersEXT) {
       GLuint r = pb->depthBuffer;
@@ -492,6 +569,7 @@ void OGLRenderer::PBufferDelete(PBufferContext* pb) {
   }
   pb->hglrc = nullptr;
   pb->pbuffer = 0;
+  pb->face = 0;
   pb->colorTexture = 0;
   pb->depthBuffer = 0;
   pb->hdc = nullptr;
@@ -532,20 +610,35 @@ bool OGLRenderer::BindPBufferAsTexture(int id, OTexture* texture) {
   if (id < 1 || id >= kMaxRenderTargets || !contexts[id]) return true;
   PBufferContext* pb = static_cast<PBufferContext*>(contexts[id]->context);
   if (!pb) return true;
-  if (pb->boundAsTexture && texture && pb->texture->image &&
-      pb->texture->image->glName == texture->image->glName)
-    return true;
-  if (pb->boundAsTexture && texture) BindPBufferAsTexture(id, nullptr);
+  // Bound again to the same texture: it takes what the buffer holds now.
+  const bool again = pb->boundAsTexture && texture && pb->texture->image &&
+                     pb->texture->image->glName == texture->image->glName;
+  if (pb->boundAsTexture && texture && !again) BindPBufferAsTexture(id, nullptr);
   if (!texture || !HasExtension(kWGL_ARB_render_texture) || !pb->format.textureBindSupport) {
     if (!texture && pb->boundAsTexture) {
-      // The texture keeps the picture it took at binding.
+      // The unit gets back the texture it had before the binding, on the
+      // target it was bound on.
       pb->boundAsTexture = false;
-      return true;
+      if (pb->previous) {
+        int entry = current;
+        bool there = pb->boundOn != id && SetRenderTarget(pb->boundOn, false);
+        if (there) SetTexture(pb->previous);
+        SetRenderTarget(entry, false);
+        delete pb->previous;
+        pb->previous = nullptr;
+      }
     }
     return true;
   }
-  // The texture gets storage without pixels, then the buffer's picture.
   OTexObject* image = texture->image.Get();
+  if (!again) {
+    delete pb->previous;
+    pb->previous = new OTexture(OTexture::kDefaultFlags);
+    if (OTexture* was = GetTexture(texture->unit)) *pb->previous = *was;
+    pb->previous->unit = texture->unit;
+    pb->boundOn = current;
+  }
+  // The texture gets storage without pixels, then the buffer's picture.
   if (!image->glName) {
     auto pixels = image->pixels;
     unsigned flags = image->imageFlags;
@@ -557,21 +650,44 @@ bool OGLRenderer::BindPBufferAsTexture(int id, OTexture* texture) {
   } else {
     SetTexture(texture);
   }
-  int entry = current;
-  SetRenderTarget(id, false);
-  // The buffer's own texture binding is put back afterwards: its record
-  // knows nothing of this one.
-  GLint previousBinding = 0;
-  ogl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousBinding);
-  ogl.glBindTexture(GL_TEXTURE_2D, image->glName);
-  int w = pb->width < image->width ? pb->width : image->width;
-  int h = pb->height < image->height ? pb->height : image->height;
-  ogl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
-  if (pb->mipmaps && oglext::glGenerateMipmapEXT) oglext::glGenerateMipmapEXT(GL_TEXTURE_2D);
-  ogl.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousBinding));
-  ogl.glFlush();
-  SetRenderTarget(entry, false);
+  CopyBufferToTexture(id, image);
   pb->boundAsTexture = true;
   *pb->texture = *texture;
   return true;
+}
+
+void OGLRenderer::CopyBufferToTexture(int id, OTexObject* image) {
+  PBufferContext* pb = static_cast<PBufferContext*>(contexts[id]->context);
+  int entry = current;
+  SetRenderTarget(id, false);
+  const int dim = image->dimensions == 1 || image->dimensions == 3 ? image->dimensions : 2;
+  const GLenum target = ColourTarget(dim);
+  const GLenum bindingQuery =
+      dim == 1 ? GL_TEXTURE_BINDING_1D : dim == 3 ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D;
+  // The buffer's own texture binding is put back afterwards: its record
+  // knows nothing of this one.
+  GLint previousBinding = 0;
+  ogl.glGetIntegerv(bindingQuery, &previousBinding);
+  ogl.glBindTexture(target, image->glName);
+  int w = pb->width < image->width ? pb->width : image->width;
+  int h = pb->height < image->height ? pb->height : image->height;
+  if (dim == 1) {
+    ogl.glCopyTexSubImage1D(GL_TEXTURE_1D, 0, 0, 0, 0, w);
+  } else if (dim == 2) {
+    ogl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+  } else {
+    // Every face from its own object (a buffer of one face gives it to all);
+    // faces are square.
+    const int side = w < h ? w : h;
+    for (int f = 0; f < 6; ++f) {
+      GLuint from = pb->faceBuffers[f] ? pb->faceBuffers[f] : pb->faceBuffers[0];
+      oglext::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, from);
+      ogl.glCopyTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(f), 0, GL_RGBA8, 0, 0, side, side, 0);
+    }
+    oglext::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, pb->pbuffer);
+  }
+  if (pb->mipmaps && oglext::glGenerateMipmapEXT) oglext::glGenerateMipmapEXT(target);
+  ogl.glBindTexture(target, static_cast<GLuint>(previousBinding));
+  ogl.glFlush();
+  SetRenderTarget(entry, false);
 }

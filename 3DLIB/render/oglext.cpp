@@ -8,12 +8,14 @@ std::string ExtensionString;
 int GLVersionNumber = 11;
 bool gExtensionFlags[kExtensionCount];
 bool gHasFramebufferObject = false;
+bool gHasFramebufferBlit = false;
 
 namespace oglext {
 #define FRL_EXT_POINTER(ext, fn, type) type fn = nullptr;
 #define FRL_FBO_POINTER(fn, type) type fn = nullptr;
 FRL_GL_ENTRY_POINTS(FRL_EXT_POINTER)
 FRL_FBO_ENTRY_POINTS(FRL_FBO_POINTER)
+PFNGLBLITFRAMEBUFFEREXTPROC glBlitFramebufferEXT = nullptr;
 #undef FRL_EXT_POINTER
 #undef FRL_FBO_POINTER
 }  // namespace oglext
@@ -76,6 +78,10 @@ void InitExtensionsFrom(const char* version, const char* extensions, const OWind
   oglext::fn = gHasFramebufferObject ? reinterpret_cast<type>(resolve(#fn)) : nullptr;
   FRL_GL_ENTRY_POINTS(FRL_EXT_RESOLVE)
   FRL_FBO_ENTRY_POINTS(FRL_FBO_RESOLVE)
+  gHasFramebufferBlit = gHasFramebufferObject && Listed("GL_EXT_framebuffer_blit");
+  oglext::glBlitFramebufferEXT =
+      gHasFramebufferBlit ? reinterpret_cast<PFNGLBLITFRAMEBUFFEREXTPROC>(resolve("glBlitFramebufferEXT")) : nullptr;
+  if (!oglext::glBlitFramebufferEXT) gHasFramebufferBlit = false;
 #undef FRL_EXT_RESOLVE
 #undef FRL_FBO_RESOLVE
 }
@@ -94,6 +100,8 @@ void ResetExtensions() {
   GLVersionNumber = 11;
   for (bool& f : gExtensionFlags) f = false;
   gHasFramebufferObject = false;
+  gHasFramebufferBlit = false;
+  oglext::glBlitFramebufferEXT = nullptr;
 #define FRL_EXT_CLEAR(ext, fn, type) oglext::fn = nullptr;
 #define FRL_FBO_CLEAR(fn, type) oglext::fn = nullptr;
   FRL_GL_ENTRY_POINTS(FRL_EXT_CLEAR)

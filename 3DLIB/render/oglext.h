@@ -31,6 +31,8 @@ extern int GLVersionNumber;
 extern bool gExtensionFlags[kExtensionCount];
 // Frame-buffer objects, which stand in for off-screen buffers.
 extern bool gHasFramebufferObject;
+// Copies between frame buffers with scaling (a scaled full-screen picture).
+extern bool gHasFramebufferBlit;
 
 inline bool HasExtension(OGLExtension e) { return gExtensionFlags[e]; }
 const char* ExtensionName(OGLExtension e);
@@ -42,6 +44,7 @@ namespace oglext {
 #define FRL_FBO_POINTER(fn, type) extern type fn;
 FRL_GL_ENTRY_POINTS(FRL_EXT_POINTER)
 FRL_FBO_ENTRY_POINTS(FRL_FBO_POINTER)
+extern PFNGLBLITFRAMEBUFFEREXTPROC glBlitFramebufferEXT;
 #undef FRL_EXT_POINTER
 #undef FRL_FBO_POINTER
 }  // namespace oglext

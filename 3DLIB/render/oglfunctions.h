@@ -60,6 +60,8 @@
   X(glReadBuffer) \
   X(glCopyTexSubImage1D) \
   X(glCopyTexSubImage2D) \
+  X(glCopyTexImage1D) \
+  X(glCopyTexImage2D) \
   X(glReadPixels) \
   X(glFinish) \
   X(glFlush) \

@@ -10,6 +10,7 @@
 #include "platform/sdl/osdlwindow.h"
 #include "render/orenderer.h"
 #include "render/orenderstatestack.h"
+#include "render/oscaledpicture.h"
 #include "scene/ovideobuffer.h"
 
 // One render target's OpenGL objects.
@@ -36,7 +37,11 @@ class PBufferContext : public FrameBufferContext {
   void LogFormat() override;
 
   OTexture* texture = nullptr;  // a copy of the texture the buffer is bound to (owned)
-  unsigned pbuffer = 0;         // the frame-buffer object
+  unsigned pbuffer = 0;         // the frame-buffer object drawn into (of the face chosen)
+  unsigned faceBuffers[6] = {}; // one frame-buffer object per face (one only unless a cube map)
+  int face = 0;                 // the cube map's face drawn into
+  OTexture* previous = nullptr; // the unit's texture before the buffer was bound (owned)
+  int boundOn = 0;              // the render target the binding was made on
   unsigned colorTexture = 0;    // its colour attachment
   unsigned depthBuffer = 0;     // its depth and stencil attachment
   bool boundAsTexture = false;
@@ -98,6 +103,9 @@ class OGLRenderer : public ORenderer {
 
   // Releases one off-screen buffer's objects.
   void PBufferDelete(PBufferContext* context);
+  // The face (0 to 5: +X, -X, +Y, -Y, +Z, -Z) of a cube-map buffer that
+  // drawing into it reaches; false for an unknown buffer or face.
+  bool SelectPBufferFace(int id, int face);
   // The stack of the current target, or null.
   RenderStateStack* Stack() const { return current >= 0 && current < kMaxRenderTargets ? contexts[current] : nullptr; }
 
@@ -109,8 +117,17 @@ class OGLRenderer : public ORenderer {
   int maxElementsVertices = 102400;
   int maxElementsIndices = 0;
   int maxAnisotropy = 0;
+  // The picture the main frame buffer draws into while the window shows it scaled.
+  OScaledPicture picture;
 
  private:
+  // Drawing of the main context follows the window's scaled picture (or
+  // its absence) and the picture is shown; false when the picture changed
+  // (the window is then shown black for one frame).
+  bool FollowPicture(platform::Window* window);
+  bool CreateBufferObjects(PBufferContext* pb);
+  // The buffer's picture into the texture's GL object, in the buffer's context.
+  void CopyBufferToTexture(int id, OTexObject* image);
   void DisableAllTextureTargets();
   void SetTextureEnvironment(OTexture* texture);
   void SetTextureCoordinateGeneration(OTexture* texture);

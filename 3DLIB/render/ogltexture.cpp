@@ -384,7 +384,8 @@ bool OGLRenderer::CopyFrameToTexture(int buffer, OTexture* texture, bool toMemor
   }
   if (buffer != 2) return true;
   FrameBufferContext* ctx = s->context;
-  bool offscreen = current != 0;
+  // The main frame buffer reads its scaled picture's pixels while it has one.
+  bool offscreen = current != 0 || picture.Active();
   ogl.glReadBuffer(offscreen ? GL_COLOR_ATTACHMENT0_EXT
                              : (ctx && ctx->format.doubleBuffered ? GL_BACK : GL_FRONT));
   if (!toMemory) {

@@ -4,6 +4,7 @@
 
 #include "platform/sdl/osdlwindow.h"
 #include "render/orenderlog.h"
+#include "render/oscaledpicture.h"
 
 ScreenMode gScreenMode;
 StartDisplayMode gStartDisplayMode;
@@ -162,6 +163,41 @@ bool ChangeScreenMode(platform::Window* window, ScreenMode& wanted) {
   render_log::Write("Current screen mode is res=%dx%d bits=%d fullscreen=%d freq=%dHz.", gScreenMode.width,
                     gScreenMode.height, gScreenMode.bits, gScreenMode.fullscreen ? 1 : 0, gScreenMode.frequency);
   return ok;
+}
+
+bool FitScreenMode(platform::Window* window, ScreenMode& wanted) {
+  if (ChangeScreenMode(window, wanted)) return true;
+  if (!wanted.fullscreen) return false;  // the caller falls back to full screen
+  platform::Window* w = gSavedWindow.window ? gSavedWindow.window : window;
+  if (!w) w = platform::MainNativeWindow();
+  if (!w) return false;
+  platform::Display& d = platform::CurrentDisplay();
+  // Before the renderer has a context nobody knows; it draws unscaled then.
+  bool canScale = !platform::CurrentGLContext() || OScaledPicture::Possible();
+  if (canScale && wanted.width > 0 && wanted.height > 0 && d.EnterScaledFullscreen(w, wanted.width, wanted.height)) {
+    TakeCurrent(d);
+    gScreenMode.fullscreen = true;
+    render_log::Write("Full screen at the desktop's res=%dx%d with the %dx%d picture scaled to fit.",
+                      gScreenMode.width, gScreenMode.height, wanted.width, wanted.height);
+    return true;
+  }
+  // A window of the wanted size, inside the desktop.
+  ResetScreenMode(true);
+  RestoreWindowStyle();
+  d.LeaveFullscreen(w);
+  TakeCurrent(d);
+  gScreenMode.fullscreen = false;
+  ScreenMode inWindow = wanted;
+  inWindow.fullscreen = false;
+  if (inWindow.width <= 0 || inWindow.height <= 0) {
+    inWindow.width = d.GetRect(w).width;
+    inWindow.height = d.GetRect(w).height;
+  }
+  if (gScreenMode.width > 0 && inWindow.width > gScreenMode.width) inWindow.width = gScreenMode.width;
+  if (gScreenMode.height > 0 && inWindow.height > gScreenMode.height) inWindow.height = gScreenMode.height;
+  Centre(d, w, gScreenMode.width, gScreenMode.height, inWindow);
+  render_log::Write("Full screen cannot be had: a window of res=%dx%d.", inWindow.width, inWindow.height);
+  return true;
 }
 
 void ForgetScreenModes() {

@@ -40,6 +40,11 @@ extern SavedWindow gSavedWindow;
 extern bool gLogScreenModeFailures;
 
 bool ChangeScreenMode(platform::Window* window, ScreenMode& wanted);
+// The game's way to its display: ChangeScreenMode; when full screen was
+// wanted and the display lacks that mode, full screen on the desktop's own
+// mode with the picture scaled to fit; when even that cannot be had, a
+// window of the wanted size. False only when there is no window at all.
+bool FitScreenMode(platform::Window* window, ScreenMode& wanted);
 void ResetScreenMode(bool freeStart);
 int PickRefreshRate(int width, int height, int bits, int wanted);
 void RestoreWindowStyle();

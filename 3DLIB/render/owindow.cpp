@@ -1,8 +1,11 @@
 #include "render/owindow.h"
 
+#include <vector>
+
 #include "platform/oplatform.h"
 #include "platform/sdl/osdlwindow.h"
 #include "render/orenderlog.h"
+#include "scene/obitmap.h"
 
 namespace {
 const OInterfaceCalls* gInterfaceCalls = nullptr;
@@ -99,6 +102,7 @@ bool OWindow::Create(const char* t, const char* className, int w, int h, int sho
     return false;
   }
   hwnd = true;
+  if (!iconFile.empty()) SetIcon(iconFile.c_str());
   title = desc.title;
   platform::GetClientSize(native, &width, &height);
   platform::SetSizeListener(native, [this](int cw, int ch) { SizeChanged(cw, ch); });
@@ -119,6 +123,29 @@ void OWindow::DestroyNativeWindow() {
     platform::DestroyNativeWindow(native);
     native = nullptr;
   }
+}
+
+bool OWindow::SetIcon(const char* tgaPath) {
+  OBitmap picture;
+  int bits = 0;
+  if (picture.LoadFromTgaFile(tgaPath)) bits = picture.BitsPerPixel();
+  if (bits != 32 && bits != 24) {
+    render_log::Write("OWindow::SetIcon: can't load %s", tgaPath);
+    return false;
+  }
+  const int w = picture.Width(), h = picture.Height(), step = bits / 8;
+  std::vector<unsigned char> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = picture.RowAt(y);
+    unsigned char* out = &rgba[static_cast<size_t>(y) * static_cast<size_t>(w) * 4];
+    for (int x = 0; x < w; ++x, row += step, out += 4) {
+      out[0] = row[0];
+      out[1] = row[1];
+      out[2] = row[2];
+      out[3] = step == 4 ? row[3] : 255;
+    }
+  }
+  return platform::SetNativeWindowIcon(native, rgba.data(), w, h);
 }
 
 double OWindow::Now() { return timer.Now(); }

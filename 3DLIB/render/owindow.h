@@ -85,6 +85,9 @@ class OWindow {
   // Takes a new client size: OnResize and the interface's SetSize when it
   // changed.
   void SizeChanged(int w, int h);
+  // The window's icon from a TGA file; false (and a log line) when it
+  // cannot be read.
+  bool SetIcon(const char* tgaPath);
 
   int width = 0, height = 0;
   int x = 0, y = 0;
@@ -93,6 +96,9 @@ class OWindow {
   // Open while the main loop should run; Close clears it.
   bool hwnd = false;
   platform::Window* native = nullptr;
+  // A TGA picture (32 or 24 bits) that Create gives the window as its icon;
+  // none when empty.
+  std::string iconFile;
   OTimer timer;
   void* paintDC = nullptr;
   int showCommand = 0;

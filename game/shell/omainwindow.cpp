@@ -96,7 +96,7 @@ std::string ListItemAt(const std::string& list, int n) {
 // Object, start-up and shutdown
 // ---------------------------------------------------------------------------
 
-OMainWindow::OMainWindow() : OWindow(nullptr, 0, 0, -1, -1) {}
+OMainWindow::OMainWindow() : OWindow(nullptr, 0, 0, -1, -1) { iconFile = "DATA/icon.tga"; }
 
 OMainWindow::~OMainWindow() = default;
 

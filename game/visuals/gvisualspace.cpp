@@ -36,7 +36,7 @@ bool SetScreenMode(int bits, int width, int height, int refreshHz, bool fullscre
   mode.height = height;
   mode.bits = bits;
   mode.fullscreen = fullscreen;
-  return ChangeScreenMode(platform::MainNativeWindow(), mode);
+  return FitScreenMode(platform::MainNativeWindow(), mode);
 }
 
 bool AllChildAnimationsFinished(OGroupModel* group) {
@@ -62,7 +62,14 @@ GVisualSpace::GVisualSpace(OWindow* window)
   if (!gRenderer) {
     const int w = window ? window->width : 1024;
     const int h = window ? window->height : 768;
-    SetScreenMode(32, w, h, 0, true);
+    // The exact mode only: the main window makes the game's own choice
+    // (with its fallbacks) once the renderer knows what it can draw.
+    ScreenMode exact;
+    exact.width = w;
+    exact.height = h;
+    exact.bits = 32;
+    exact.fullscreen = true;
+    ChangeScreenMode(platform::MainNativeWindow(), exact);
     auto* renderer = new OGLRenderer();
     OVideoBuffer wanted;
     wanted.acceleration = kAccelerationFull;

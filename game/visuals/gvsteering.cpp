@@ -14,6 +14,7 @@
 #include "game/visuals/gvfish.h"
 #include "game/visuals/gvisualspace.h"
 #include "game/visuals/shallow_water.h"
+#include "platform/sdl/osdlwindow.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void GVisualSpace::SteerFish(float dtMs) {
   int x = 0, y = 0;
   if (SDL_GetMouseFocus()) {
     SDL_GetMouseState(&x, &y);
+    platform::WindowToPicture(platform::MainNativeWindow(), &x, &y);
     pond.pointer = ScreenToField(x, y);
     pond.hasPointer = true;
   }

@@ -183,4 +183,83 @@ TEST_F(TexturesOnDisplay, OffscreenTargetsRunOutAt199) {
   EXPECT_TRUE(log.Has("ERROR Cannot create PBuffer with zero size"));
 }
 
+// Each kind of off-screen target: a colour drawn into it (into every face of
+// a cube map) reaches the texture it is bound to; a colour drawn after the
+// binding reaches it at the next bind; releasing gives the unit back the
+// texture it had before.
+TEST_F(TexturesOnDisplay, OffscreenTargetsOfEveryKindShowWhatTheyHoldAtEachBind) {
+  const float faceColour[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}};
+  const float faceDirection[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  auto expected = [](const float* c) { return Rgb{int(c[0] * 255), int(c[1] * 255), int(c[2] * 255)}; };
+  struct Kind {
+    int dimension, width, height;
+  } kinds[] = {{1, 16, 1}, {2, 16, 16}, {3, 16, 16}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.dimension);
+    const int faces = k.dimension == 3 ? 6 : 1;
+    // The unit's texture before the binding: a plain 2D one.
+    OTexture other;
+    other.Create(2, 2, 2, 10, true);
+    other.image->filter = 0;
+    Fill(other.image.Get(), {{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}});
+    other.Enable();
+    const unsigned otherName = other.image->glName;
+
+    OTexture target;
+    target.Create(k.dimension, k.width, k.height, 10, false);
+    target.image->filter = 1;
+    const int id = renderer.CreatePBuffer(nullptr, &target, true);
+    ASSERT_NE(0, id);
+    auto drawInto = [&](int face, const float* c) {
+      if (k.dimension == 3) {
+        ASSERT_TRUE(renderer.SelectPBufferFace(id, face));
+      }
+      ASSERT_TRUE(renderer.SetRenderTarget(id, false));
+      OCamera inner;
+      Clear(&inner, k.width, k.height, c[0], c[1], c[2]);
+      renderer.Present(false);
+      ASSERT_TRUE(renderer.SetRenderTarget(0, false));
+    };
+    auto sample = [&](int face) {
+      OCamera cam;
+      Clear(&cam, 1024, 768, 0, 0, 0);
+      renderer.SetMaterial(nullptr);
+      target.Enable();
+      glBegin(GL_QUADS);
+      const float xy[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+      for (const auto& v : xy) {
+        if (k.dimension == 1) glTexCoord1f(0.5f);
+        else if (k.dimension == 2) glTexCoord2f(0.5f, 0.5f);
+        else glTexCoord3fv(faceDirection[face]);
+        glVertex3f(v[0], v[1], -1);
+      }
+      glEnd();
+      return Pixel(512, 384);
+    };
+    for (int f = 0; f < faces; ++f) drawInto(f, faceColour[f]);
+    ASSERT_TRUE(renderer.BindPBufferAsTexture(id, &target));
+    for (int f = 0; f < faces; ++f) EXPECT_EQ(expected(faceColour[f]), sample(f)) << "face " << f;
+    // Drawn after the binding: shown at the next bind of the same texture.
+    const float second[3] = {1, 0.0f, 1};
+    drawInto(0, second);
+    ASSERT_TRUE(renderer.BindPBufferAsTexture(id, &target));
+    EXPECT_EQ(expected(second), sample(0));
+    // Released: the unit has the plain texture again, in the record and in GL.
+    ASSERT_TRUE(renderer.BindPBufferAsTexture(id, nullptr));
+    ASSERT_TRUE(renderer.GetTexture(0)->image);
+    EXPECT_EQ(otherName, renderer.GetTexture(0)->image->glName);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(otherName, static_cast<unsigned>(bound));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    if (k.dimension != 2) {
+      EXPECT_FALSE(glIsEnabled(k.dimension == 1 ? GL_TEXTURE_1D : GL_TEXTURE_CUBE_MAP));
+    }
+    EXPECT_TRUE(renderer.DeletePBuffer(id));
+    renderer.DeleteTexture(target.image.Get());
+    renderer.DeleteTexture(other.image.Get());
+  }
+  EXPECT_FALSE(log.HasPrefix("ERROR No valid pixel formats"));
+}
+
 }  // namespace

@@ -16,6 +16,7 @@ class StillDisplay : public platform::Display {
   platform::DisplayMode Current() override { return mode; }
   bool Test(const platform::DisplayMode&, unsigned) override { return true; }
   bool EnterFullscreen(platform::Window*, const platform::DisplayMode&) override { return true; }
+  bool EnterScaledFullscreen(platform::Window*, int, int) override { return true; }
   void LeaveFullscreen(platform::Window*) override { ++leaves; }
   platform::WindowRect GetRect(platform::Window*) override { return {}; }
   void SetRect(platform::Window*, int, int, int, int) override {}

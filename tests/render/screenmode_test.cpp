@@ -19,6 +19,7 @@ class FakeDisplay : public platform::Display {
   bool fullscreen = false;
   platform::WindowRect rect{10, 20, 640, 480};
   std::vector<std::string> calls;
+  bool canScale = true;
 
   std::vector<DisplayMode> Modes() override { return modes; }
   DisplayMode Current() override { return current; }
@@ -35,6 +36,13 @@ class FakeDisplay : public platform::Display {
     calls.push_back("full " + std::to_string(m.width) + "x" + std::to_string(m.height) + "@" +
                     std::to_string(m.refreshHz));
     current = m;
+    fullscreen = true;
+    return true;
+  }
+  bool EnterScaledFullscreen(platform::Window*, int w, int h) override {
+    calls.push_back("scaled " + std::to_string(w) + "x" + std::to_string(h));
+    if (!canScale) return false;
+    current = desktop;
     fullscreen = true;
     return true;
   }
@@ -215,6 +223,66 @@ TEST_F(ScreenModes, ResetActsOnlyWhileAStartModeIsHeld) {
   int resets = 0;
   for (const auto& l : LogCapture::Lines()) resets += l.rfind("Reset screen mode", 0) == 0;
   EXPECT_EQ(2, resets);
+}
+
+// The game's way to a display: the exact mode where there is one, else the
+// desktop's mode with the picture scaled, else a window.
+class FittedModes : public ScreenModes {
+ protected:
+  void SetUp() override {
+    ScreenModes::SetUp();
+    d.modes = {{1920, 1080, 32, 60}};
+    d.desktop = d.current = {1920, 1080, 32, 60};
+  }
+};
+
+TEST_F(FittedModes, TheExactModeIsTakenWhereTheDisplayHasIt) {
+  d.modes.push_back({1024, 768, 32, 60});
+  ScreenMode m = Want(1024, 768, 32, true);
+  EXPECT_TRUE(FitScreenMode(kWin, m));
+  EXPECT_EQ((std::vector<std::string>{"full 1024x768@60"}), d.calls);
+  EXPECT_TRUE(log.Has("Screen mode changed..."));
+  EXPECT_FALSE(log.HasPrefix("Full screen"));
+}
+
+TEST_F(FittedModes, AMissingModeGivesTheDesktopWithTheScaledPicture) {
+  for (int w : {1024, 800}) {
+    LogCapture::Lines().clear();
+    ScreenMode m = Want(w, w * 3 / 4, 32, true);
+    EXPECT_TRUE(FitScreenMode(kWin, m)) << w;
+    EXPECT_EQ("scaled " + std::to_string(w) + "x" + std::to_string(w * 3 / 4), d.calls.back());
+    EXPECT_TRUE(gScreenMode.fullscreen);
+    EXPECT_EQ(1920, gScreenMode.width);
+    EXPECT_TRUE(log.HasPrefix("Screen mode change failed res="));  // the exact switch was tried first
+    EXPECT_TRUE(log.Has("Full screen at the desktop's res=1920x1080 with the " + std::to_string(w) + "x" +
+                        std::to_string(w * 3 / 4) + " picture scaled to fit."));
+  }
+  // Back to a window: the desktop keeps its mode, the window its size.
+  d.calls.clear();
+  ScreenMode win = Want(1024, 768, 32, false);
+  EXPECT_TRUE(FitScreenMode(kWin, win));
+  EXPECT_FALSE(d.fullscreen);
+  EXPECT_FALSE(gScreenMode.fullscreen);
+  EXPECT_EQ("rect 448,156 1024x768", d.calls.back());
+}
+
+TEST_F(FittedModes, WithoutScalingAWindowOfTheChosenSize) {
+  d.canScale = false;
+  ScreenMode m = Want(800, 600, 32, true);
+  EXPECT_TRUE(FitScreenMode(kWin, m));
+  EXPECT_FALSE(d.fullscreen);
+  EXPECT_FALSE(gScreenMode.fullscreen);
+  EXPECT_EQ("rect 560,240 800x600", d.calls.back());
+  EXPECT_TRUE(log.Has("Full screen cannot be had: a window of res=800x600."));
+  // A window larger than the desktop (1920x1080) is held inside it.
+  ScreenMode big = Want(2560, 1440, 32, true);
+  EXPECT_TRUE(FitScreenMode(kWin, big));
+  EXPECT_EQ("rect 0,0 1920x1080", d.calls.back());
+}
+
+TEST_F(FittedModes, NoWindowAtAllStillFails) {
+  ScreenMode m = Want(1024, 768, 32, true);
+  EXPECT_FALSE(FitScreenMode(nullptr, m));
 }
 
 }  // namespace

@@ -9,9 +9,16 @@
 #include "platform/sdl/osdldisplay.h"
 #include "platform/sdl/osdlwindow.h"
 #include "render/display_support.h"
+#include "render/oglext.h"
+#include "render/oglrenderer.h"
 #include "render/oscreenmode.h"
 #include "render/owindow.h"
 #include "render/render_log_capture.h"
+#include "render/x11_window_icon.h"
+#include "scene/obitmap.h"
+#include "scene/ocamera.h"
+#include "scene/oteststates.h"
+#include "scene/otexture.h"
 
 namespace {
 
@@ -165,4 +172,164 @@ TEST(WindowOnDisplay, FullScreenAtTheServerSizeAndBack) {
   Finish(w);
 }
 
+TEST(WindowOnDisplay, CarriesTheIconFromItsFile) {
+  FRL_REQUIRE_DISPLAY();
+  LogCapture capture;
+  // A 4 x 2 picture: the top row red, the bottom row half-transparent blue.
+  OBitmap picture;
+  ASSERT_TRUE(picture.Create(4, 2, 0, 32));
+  for (int y = 0; y < 2; ++y) {
+    unsigned char* row = const_cast<unsigned char*>(picture.RowAt(y));
+    for (int x = 0; x < 4; ++x) {
+      const unsigned char px[4] = {static_cast<unsigned char>(y ? 0 : 255), 0, static_cast<unsigned char>(y ? 255 : 0),
+                                   static_cast<unsigned char>(y ? 128 : 255)};
+      std::copy(px, px + 4, row + x * 4);
+    }
+  }
+  ASSERT_TRUE(picture.SaveToTgaFile("window-icon.tga"));
+  GLWindow w;
+  w.iconFile = "window-icon.tga";
+  ASSERT_TRUE(w.Create("Frelloon Voyage", "Frelloon Voyage", 320, 200, 1));
+  w.Show();
+  std::vector<unsigned long> icon = WindowIconProperty(platform::SdlWindowOf(w.native));
+  ASSERT_EQ(2u + 8u, icon.size());
+  EXPECT_EQ(4u, icon[0]);
+  EXPECT_EQ(2u, icon[1]);
+  EXPECT_EQ(0xFFFF0000u, icon[2] & 0xFFFFFFFFu);      // top left: opaque red
+  EXPECT_EQ(0x800000FFu, icon[2 + 4] & 0xFFFFFFFFu);  // bottom left: half blue
+  Finish(w);
+  // A missing file leaves the window without an icon and says so.
+  GLWindow bare;
+  bare.iconFile = "no-such-icon.tga";
+  ASSERT_TRUE(bare.Create("Frelloon Voyage", "Frelloon Voyage", 320, 200, 1));
+  EXPECT_TRUE(capture.Has("OWindow::SetIcon: can't load no-such-icon.tga"));
+  EXPECT_TRUE(WindowIconProperty(platform::SdlWindowOf(bare.native)).empty());
+  Finish(bare);
+}
+
+// Full screen where the display lacks the game's size: the picture keeps
+// its own size for the game, is shown scaled with bars, and the mouse
+// arrives in its pixels.
+TEST(WindowOnDisplay, ScaledFullScreenShowsThePictureAndMapsTheMouse) {
+  FRL_REQUIRE_DISPLAY();
+  LogCapture capture;
+  ForgetScreenModes();
+  platform::DisplayMode desk = platform::SdlDisplay().Current();
+  platform::DisplayMode want{1024, 768, 32, 0};
+  if (platform::SdlDisplay().Test(want, platform::kModeSize))
+    GTEST_SKIP() << "the display has 1024x768 itself";
+  GLWindow w;
+  ASSERT_TRUE(w.Create("Frelloon Voyage", "Frelloon Voyage", 1024, 768, 1));
+  w.Show();
+  OGLRenderer renderer;
+  ASSERT_TRUE(renderer.Create(w.native, nullptr));
+  EXPECT_FALSE(renderer.picture.Active());
+  ScreenMode full;
+  full.width = 1024;
+  full.height = 768;
+  full.bits = 32;
+  full.fullscreen = true;
+  ASSERT_TRUE(FitScreenMode(w.native, full));
+  EXPECT_TRUE(capture.HasPrefix("Full screen at the desktop's res="));
+  EXPECT_TRUE(gScreenMode.fullscreen);
+  // The game keeps its size; the frame buffer is the screen's.
+  EXPECT_EQ(1024, w.width);
+  EXPECT_EQ(768, w.height);
+  int dw = 0, dh = 0;
+  platform::GetDrawableSize(w.native, &dw, &dh);
+  ASSERT_EQ(desk.width, dw);
+  ASSERT_EQ(desk.height, dh);
+
+  // The first frame after the switch is not shown: drawing follows the
+  // picture from then on.
+  renderer.Present(false);
+  ASSERT_TRUE(renderer.picture.Active());
+  // The picture: blue, with a red square at its top left and a green one
+  // at its bottom right (64 picture pixels each).
+  OCamera cam;
+  cam.SetViewport(0, 0, 1024, 768);
+  cam.SetFrustum(2.0f, 2.0f, 0.5f, 10.0f, false);
+  cam.SetClearColor(0, 0, 1, 1);
+  cam.Enable();
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(1024, viewport[2]);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 768 - 64, 64, 64);
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glScissor(1024 - 64, 0, 64, 64);
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  // A read-back of the frame works in the picture's pixels.
+  unsigned char px[4] = {};
+  glReadPixels(10, 767 - 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  EXPECT_EQ(255, px[0]);
+  // A copy of the frame (the fog's cross-fade) takes the picture's pixels.
+  OScissorTest corner(0, 768 - 64, 64, 64);
+  corner.Enable();
+  OTexture copy;
+  ASSERT_TRUE(renderer.CopyFrameToTexture(2, &copy, true));
+  ASSERT_NE(nullptr, copy.image->pixels);
+  EXPECT_EQ((std::vector<int>{255, 0, 0}),
+            (std::vector<int>{copy.image->pixels[0], copy.image->pixels[1], copy.image->pixels[2]}));
+  corner.Disable();
+  EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+  // Shown: read the window's frame buffer before it is swapped.
+  renderer.picture.Show(dw, dh);
+  platform::WindowRect fit = platform::FitPicture(dw, dh, 1024, 768);
+  oglext::glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, 0);
+  glReadBuffer(GL_BACK);
+  auto screen = [&](int x, int yFromTop) {
+    unsigned char p[4] = {};
+    glReadPixels(x, dh - 1 - yFromTop, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const int scaledSquare = 64 * fit.width / 1024;
+  EXPECT_EQ((std::vector<int>{255, 0, 0}), screen(fit.x + scaledSquare / 2, fit.y + scaledSquare / 2));
+  EXPECT_EQ((std::vector<int>{0, 255, 0}),
+            screen(fit.x + fit.width - scaledSquare / 2, fit.y + fit.height - scaledSquare / 2));
+  EXPECT_EQ((std::vector<int>{0, 0, 255}), screen(fit.x + fit.width / 2, fit.y + fit.height / 2));
+  // The bars are black.
+  if (fit.x > 0) {
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), screen(fit.x / 2, dh / 2));
+  }
+  if (fit.y > 0) {
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), screen(dw / 2, fit.y / 2));
+  }
+  oglext::glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  renderer.Present(false);
+
+  // The mouse at the picture's corners and centre arrives in its pixels.
+  SDL_Window* sdl = platform::SdlWindowOf(w.native);
+  platform::SdlEventTranslator translator;
+  struct Row {
+    int wx, wy, gx, gy;
+  } rows[] = {{fit.x, fit.y, 0, 0},
+              {fit.x + fit.width - 1, fit.y + fit.height - 1, 1023, 767},
+              {fit.x + fit.width / 2, fit.y + fit.height / 2, 512, 384},
+              {0, 0, 0, 0}};
+  for (const Row& r : rows) {
+    std::vector<platform::Event> out;
+    translator.Translate(MotionEvent(sdl, r.wx, r.wy), &out);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(r.gx, out[0].x) << r.wx << "," << r.wy;
+    EXPECT_EQ(r.gy, out[0].y) << r.wx << "," << r.wy;
+  }
+
+  // Back to a window: the frame buffer is the window's own again.
+  ScreenMode win = full;
+  win.fullscreen = false;
+  ASSERT_TRUE(FitScreenMode(w.native, win));
+  EXPECT_EQ(1024, w.width);
+  EXPECT_EQ(768, w.height);
+  renderer.Present(false);
+  EXPECT_FALSE(renderer.picture.Active());
+  renderer.Close();
+  ForgetScreenModes();
+  Finish(w);
+}
+
 }  // namespace
+

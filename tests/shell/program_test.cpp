@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/oencryptedfile.h"
 #include "foundation/ofilekeys.h"
@@ -120,12 +121,13 @@ TEST_F(GameFolder, EditionProgramStartsAndQuitsOnTerminate) {
 
 namespace {
 
-// Without options the game asks for full screen at 1024 x 768; a display
-// that has no such mode (the test display) makes the window creation fail:
-// the message, no main loop, the options saved, exit code 1.
-TEST(GameWithoutDisplayMode, WindowCreationFailsWithExitCodeOne) {
+// Without options the game asks for full screen at 1024 x 768. A display
+// without that mode (the test display) still gets the game: full screen on
+// the desktop's mode with the picture scaled (or a window); the game runs
+// until it is ended and exits with 0.
+TEST(GameOnAnyDisplay, StartsWithoutTheExactModeAndRuns) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
-  ShellFolder folder("shell-nomode");
+  ShellFolder folder("shell-anymode");
   ASSERT_TRUE(folder.ok());
   ASSERT_TRUE(platform::WriteFileAtomically("game1.sav", "x", 1));
   const std::string path = std::string(FRL_BINARY_DIR) + "/game/frelloons";
@@ -133,20 +135,36 @@ TEST(GameWithoutDisplayMode, WindowCreationFailsWithExitCodeOne) {
   const std::string lsan = std::string("suppressions=") + FRL_SOURCE_DIR +
                            "/tests/lsan.supp:print_suppressions=0";
   setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+  // The child's log of its own, in this folder.
+  const char* parentLog = std::getenv("FRL_LOG_FILE");
+  const std::string keptLog = parentLog ? parentLog : "";
+  setenv("FRL_LOG_FILE", "Report.html", 1);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
-  int status = 0;
+  const int spawned = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+  if (parentLog) setenv("FRL_LOG_FILE", keptLog.c_str(), 1); else unsetenv("FRL_LOG_FILE");
+  ASSERT_EQ(spawned, 0);
+  // Until the log says how the display was set (the log closes its file
+  // after the window's creation), or the game ended.
+  std::string log;
   bool ended = false;
-  for (int i = 0; i < 60 && !ended; ++i) {
+  int status = 0;
+  for (int i = 0; i < 120 && !ended; ++i) {
     usleep(250 * 1000);
     ended = waitpid(pid, &status, WNOHANG) == pid;
+    std::vector<unsigned char> bytes;
+    if (platform::ReadWholeFile("Report.html", &bytes)) log.assign(bytes.begin(), bytes.end());
+    if (log.find("OnCreate Ok") != std::string::npos || log.find("> Ok") != std::string::npos) break;
   }
-  if (!ended) {
-    Terminate(pid);
-    GTEST_SKIP() << "this display has the mode";
-  }
+  ASSERT_FALSE(ended) << "the game ended at start with status " << status;
+  const bool exact = log.find("fullscreen=1 freq=") != std::string::npos;
+  const bool scaled = log.find("picture scaled to fit.") != std::string::npos;
+  const bool window = log.find("Full screen cannot be had: a window of res=1024x768.") != std::string::npos;
+  EXPECT_TRUE(exact || scaled || window) << log;
+  EXPECT_EQ(std::string::npos, log.find("Your current video driver does not support"));
+  status = Terminate(pid);
+  ASSERT_NE(status, -1) << "did not end";
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(platform::FileExists("options.dat"));
   EXPECT_FALSE(platform::FileExists("game1.sav"));  // unreadable options drop the saves
 }

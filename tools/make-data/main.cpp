@@ -15,6 +15,7 @@
 #include "foundation/oencryptedfile.h"
 #include "foundation/ofilekeys.h"
 #include "mdcommon.h"
+#include "mdicon.h"
 #include "mdlayouts.h"
 #include "mdmodels.h"
 #include "mdsound.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     const char* name;
     void (*write)(const std::string&);
   } parts[] = {{"sounds", md::WriteSounds}, {"textures", md::WriteTextures}, {"models", md::WriteModels},
-               {"layouts", md::WriteLayouts}};
+               {"layouts", md::WriteLayouts}, {"icons", md::WriteIcons}};
   std::string timing;
   for (const Part& p : parts) {
     auto t0 = std::chrono::steady_clock::now();

@@ -74,17 +74,55 @@ class SdlDisplayImpl : public Display {
     SDL_DisplayMode chosen{};
     if (!FindMode(DisplayOf(w), mode, fields, &chosen)) return false;
     if (SDL_SetWindowDisplayMode(s, &chosen) != 0) return false;
+    SetPictureSize(w, 0, 0);
     if (SDL_SetWindowFullscreen(s, SDL_WINDOW_FULLSCREEN) != 0) return false;
+    NotifySize(w);
+    return true;
+  }
+  bool EnterScaledFullscreen(Window* w, int pictureWidth, int pictureHeight) override {
+    SDL_Window* s = SdlWindowOf(w);
+    if (!s || pictureWidth <= 0 || pictureHeight <= 0) return false;
+    SetPictureSize(w, pictureWidth, pictureHeight);
+    // The window first covers the screen itself: without a window manager
+    // the full-screen request alone leaves it where it was (and a window
+    // shown after the request gets its former place back).
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(DisplayOf(w), &bounds) == 0) {
+      if (SDL_GetWindowFlags(s) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) SDL_SetWindowFullscreen(s, 0);
+      if (!(SDL_GetWindowFlags(s) & SDL_WINDOW_BORDERLESS)) restoreBorder_ = true;
+      SDL_SetWindowBordered(s, SDL_FALSE);
+      SDL_SetWindowPosition(s, bounds.x, bounds.y);
+      SDL_SetWindowSize(s, bounds.w, bounds.h);
+    }
+    if (SDL_SetWindowFullscreen(s, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      SetPictureSize(w, 0, 0);
+      NotifySize(w);
+      return false;
+    }
+    // The server answers in its own time; the frame buffer should have the
+    // screen's size before the next frame is drawn (half a second at most).
+    SDL_DisplayMode desk;
+    if (SDL_GetDesktopDisplayMode(DisplayOf(w), &desk) == 0) {
+      for (int i = 0; i < 50; ++i) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(s, &dw, &dh);
+        if (dw == desk.w && dh == desk.h) break;
+        SDL_PumpEvents();
+        SDL_Delay(10);
+      }
+    }
     NotifySize(w);
     return true;
   }
   void LeaveFullscreen(Window* w) override {
     SDL_Window* s = SdlWindowOf(w);
     if (!s) return;
-    if (SDL_GetWindowFlags(s) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+    SetPictureSize(w, 0, 0);
+    if (SDL_GetWindowFlags(s) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))
       SDL_SetWindowFullscreen(s, 0);
-      NotifySize(w);
-    }
+    if (restoreBorder_) SDL_SetWindowBordered(s, SDL_TRUE);
+    restoreBorder_ = false;
+    NotifySize(w);
   }
   WindowRect GetRect(Window* w) override {
     WindowRect r;
@@ -95,11 +133,45 @@ class SdlDisplayImpl : public Display {
   void SetRect(Window* w, int x, int y, int width, int height) override {
     SetClientRect(w, x, y, width, height);
   }
+
+ private:
+  bool restoreBorder_ = false;  // the window had its frame before the scaled full screen
 };
 
 Display* gTestDisplay = nullptr;
 
 }  // namespace
+
+WindowRect FitPicture(int outW, int outH, int pictureW, int pictureH) {
+  WindowRect r;
+  if (outW <= 0 || outH <= 0 || pictureW <= 0 || pictureH <= 0) return r;
+  // The side that limits the scale fills the output exactly.
+  long long byWidth = static_cast<long long>(outW) * pictureH;
+  long long byHeight = static_cast<long long>(outH) * pictureW;
+  if (byWidth <= byHeight) {
+    r.width = outW;
+    r.height = static_cast<int>((byWidth + pictureW / 2) / pictureW);
+  } else {
+    r.height = outH;
+    r.width = static_cast<int>((byHeight + pictureH / 2) / pictureH);
+  }
+  r.x = (outW - r.width) / 2;
+  r.y = (outH - r.height) / 2;
+  return r;
+}
+
+void OutputToPicture(const WindowRect& fit, int pictureW, int pictureH, int* x, int* y) {
+  if (fit.width <= 0 || fit.height <= 0) return;
+  auto map = [](int v, int origin, int span, int size) {
+    long long d = static_cast<long long>(v - origin) * size;
+    long long p = d >= 0 ? d / span : -((-d + span - 1) / span);
+    if (p < 0) p = 0;
+    if (p > size - 1) p = size - 1;
+    return static_cast<int>(p);
+  };
+  *x = map(*x, fit.x, fit.width, pictureW);
+  *y = map(*y, fit.y, fit.height, pictureH);
+}
 
 Display& SdlDisplay() {
   static SdlDisplayImpl display;

@@ -31,12 +31,23 @@ class Display {
   virtual bool Test(const DisplayMode& mode, unsigned fields) = 0;
   // The window covers the screen in that mode.
   virtual bool EnterFullscreen(Window* w, const DisplayMode& mode) = 0;
+  // The window covers the screen in the desktop's own mode and shows a
+  // picture of pictureWidth x pictureHeight scaled to fit, aspect kept.
+  virtual bool EnterScaledFullscreen(Window* w, int pictureWidth, int pictureHeight) = 0;
   // The window gets its frame back and the desktop its own mode.
   virtual void LeaveFullscreen(Window* w) = 0;
   virtual WindowRect GetRect(Window* w) = 0;
   // Client area w x h at (x, y).
   virtual void SetRect(Window* w, int x, int y, int width, int height) = 0;
 };
+
+// Where a picture of pictureW x pictureH lies when scaled into outW x outH
+// with its aspect kept and bars at the sides (or above and below): pixels
+// from the top left.
+WindowRect FitPicture(int outW, int outH, int pictureW, int pictureH);
+// A point of the output (pixels from the top left) in the picture's pixels,
+// held inside the picture.
+void OutputToPicture(const WindowRect& fit, int pictureW, int pictureH, int* x, int* y);
 
 Display& SdlDisplay();
 // The display the game uses: the SDL one unless a test put its own.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/sdl/osdltext.h"
+#include "platform/sdl/osdlwindow.h"
 
 namespace platform {
 namespace {
@@ -90,9 +91,10 @@ void SdlEventTranslator::Translate(const SDL_Event& e, std::vector<Event>* out) 
     case SDL_MOUSEMOTION:
       mouseX_ = e.motion.x;
       mouseY_ = e.motion.y;
+      WindowToPicture(MainNativeWindow(), &mouseX_, &mouseY_);
       ev.kind = EventKind::MouseMove;
-      ev.x = e.motion.x;
-      ev.y = e.motion.y;
+      ev.x = mouseX_;
+      ev.y = mouseY_;
       out->push_back(ev);
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -102,10 +104,11 @@ void SdlEventTranslator::Translate(const SDL_Event& e, std::vector<Event>* out) 
       if (!button) break;
       mouseX_ = e.button.x;
       mouseY_ = e.button.y;
+      WindowToPicture(MainNativeWindow(), &mouseX_, &mouseY_);
       ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? EventKind::ButtonDown : EventKind::ButtonUp;
       ev.button = button;
-      ev.x = e.button.x;
-      ev.y = e.button.y;
+      ev.x = mouseX_;
+      ev.y = mouseY_;
       out->push_back(ev);
       break;
     }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include "platform/sdl/osdldisplay.h"
 #include "platform/sdl/osdlplatform.h"
 #include "platform/sdl/osdltext.h"
 
@@ -14,6 +15,7 @@ class Window {
   std::function<void(int, int)> sizeListener;
   int lastW = -1, lastH = -1;
   int glAttempt = 0;
+  int pictureW = 0, pictureH = 0;  // a scaled picture's size; 0: none
 };
 
 namespace {
@@ -89,6 +91,8 @@ Window* MainNativeWindow() { return gMainWindow; }
 void ShowNativeWindow(Window* w) {
   if (!w) return;
   SDL_ShowWindow(w->sdl);
+  // A scaled picture's window covers the screen once it is mapped.
+  if (w->pictureW > 0) SdlDisplay().EnterScaledFullscreen(w, w->pictureW, w->pictureH);
   SDL_RaiseWindow(w->sdl);
 }
 void MinimizeNativeWindow(Window* w) {
@@ -98,9 +102,52 @@ void RestoreNativeWindow(Window* w) {
   if (w) SDL_RestoreWindow(w->sdl);
 }
 
+bool SetNativeWindowIcon(Window* w, const unsigned char* rgba, int width, int height) {
+  if (!w || !rgba || width <= 0 || height <= 0) return false;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height, 32,
+                                                         width * 4, SDL_PIXELFORMAT_ABGR8888);
+  if (!icon) return false;
+  SDL_SetWindowIcon(w->sdl, icon);
+  SDL_FreeSurface(icon);
+  return true;
+}
+
 void GetClientSize(Window* w, int* width, int* height) {
   *width = *height = 0;
-  if (w) SDL_GetWindowSize(w->sdl, width, height);
+  if (!w) return;
+  if (w->pictureW > 0 && w->pictureH > 0) {
+    *width = w->pictureW;
+    *height = w->pictureH;
+    return;
+  }
+  SDL_GetWindowSize(w->sdl, width, height);
+}
+
+void GetDrawableSize(Window* w, int* width, int* height) {
+  *width = *height = 0;
+  if (w) SDL_GL_GetDrawableSize(w->sdl, width, height);
+}
+
+void SetPictureSize(Window* w, int width, int height) {
+  if (!w) return;
+  bool on = width > 0 && height > 0;
+  w->pictureW = on ? width : 0;
+  w->pictureH = on ? height : 0;
+}
+
+bool GetPictureSize(Window* w, int* width, int* height) {
+  *width = *height = 0;
+  if (!w || w->pictureW <= 0 || w->pictureH <= 0) return false;
+  *width = w->pictureW;
+  *height = w->pictureH;
+  return true;
+}
+
+void WindowToPicture(Window* w, int* x, int* y) {
+  if (!w || w->pictureW <= 0 || w->pictureH <= 0) return;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(w->sdl, &ww, &wh);
+  OutputToPicture(FitPicture(ww, wh, w->pictureW, w->pictureH), w->pictureW, w->pictureH, x, y);
 }
 
 void GetWindowPosition(Window* w, int* x, int* y) {
@@ -131,7 +178,7 @@ void SetSizeListener(Window* w, std::function<void(int, int)> listener) {
 void NotifySize(Window* w) {
   if (!w) return;
   int cw, ch;
-  SDL_GetWindowSize(w->sdl, &cw, &ch);
+  GetClientSize(w, &cw, &ch);
   if (cw == w->lastW && ch == w->lastH) return;
   w->lastW = cw;
   w->lastH = ch;

@@ -48,9 +48,23 @@ int GLAttemptOf(Window* w);
 Window* MainNativeWindow();
 
 void ShowNativeWindow(Window* w);
+// The window's icon from 32-bit pixels, rows top down, bytes R, G, B, A.
+bool SetNativeWindowIcon(Window* w, const unsigned char* rgba, int width, int height);
 void MinimizeNativeWindow(Window* w);
 void RestoreNativeWindow(Window* w);
+// The size the game draws and points in: the picture's size while the
+// window shows a scaled picture, else the window's own size.
 void GetClientSize(Window* w, int* width, int* height);
+// The window's frame buffer in pixels (the whole screen while a scaled
+// picture is shown).
+void GetDrawableSize(Window* w, int* width, int* height);
+// A picture of width x height scaled into the window (0 x 0: none). Mouse
+// positions then arrive in the picture's pixels.
+void SetPictureSize(Window* w, int width, int height);
+// The scaled picture's size; false when the window shows none.
+bool GetPictureSize(Window* w, int* width, int* height);
+// Window pixels (y down) -> the picture's pixels, for the main window.
+void WindowToPicture(Window* w, int* x, int* y);
 void GetWindowPosition(Window* w, int* x, int* y);
 // Client area of w x h at (x, y).
 bool SetClientRect(Window* w, int x, int y, int width, int height);
