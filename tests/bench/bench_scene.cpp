@@ -39,6 +39,7 @@
 #include "game/shell/gshelllinks.h"
 #include "game/shell/omainwindow.h"
 #include "game/visuals/gvisualspace.h"
+#include "gui/ointerface.h"
 #include "platform/sdl/osdlplatform.h"
 #include "render/orenderer.h"
 
@@ -187,6 +188,13 @@ void WritePpm(const std::string& path, const std::vector<unsigned char>& p, int 
 
 // ---- scenes -------------------------------------------------------------------
 
+// One pass of the main loop that runs a frame: the open screen's update,
+// then the window's frame.
+void Frame() {
+  if (OInterface* screen = gMainWindow.GetInterface()) screen->Update(static_cast<float>(kStepMs));
+  gMainWindow.OnFrame(kStepMs);
+}
+
 void CloseOpenScreen() {
   gMainWindow.SetInterface(nullptr);
   DeleteModalRoot();
@@ -250,7 +258,10 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "no window\n");
     return 1;
   }
-  // The once-only load, without the audio.
+  // The intro (it sets up the screens' camera) with the once-only load made
+  // here, without the audio.
+  gMainWindow.ShowScreen(kShowIntro);
+  gLoadAssetsPending = false;
   gLevelConfig->Load();
   if (!SceneLoadResources()) {
     std::fprintf(stderr, "the data set in %s cannot be loaded\n", game.c_str());
@@ -269,14 +280,14 @@ int Run(int argc, char** argv) {
   for (const char* scene : {"menu", "strategy", "arcade"}) {
     if (!only.empty() && only != scene) continue;
     SetUpScene(scene, seed);
-    for (int i = 0; i < warmup; ++i) gMainWindow.OnFrame(kStepMs);
+    for (int i = 0; i < warmup; ++i) Frame();
     const Clock quad = QuadCost(w, h);
     glFinish();
     const Clock a = Now();
-    for (int i = 0; i < frames - 1; ++i) gMainWindow.OnFrame(kStepMs);
+    for (int i = 0; i < frames - 1; ++i) Frame();
     std::vector<unsigned char> shot;
     if (!shots.empty()) gShot = &shot;
-    gMainWindow.OnFrame(kStepMs);
+    Frame();
     gShot = nullptr;
     glFinish();
     const Clock b = Now();
@@ -293,7 +304,7 @@ int Run(int argc, char** argv) {
       glFinish();
       passes.last = Now();
       gPasses = &passes;
-      gMainWindow.OnFrame(kStepMs);
+      Frame();
       glFinish();
       passes.Add("present and the rest", Now());
       gPasses = nullptr;
