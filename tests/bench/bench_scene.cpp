@@ -18,6 +18,7 @@
 // with the same seeds, frames and time step the frame is the same from run
 // to run, so two builds can be compared picture for picture.
 #include <GL/gl.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,6 +42,7 @@
 #include "game/visuals/gvisualspace.h"
 #include "gui/ointerface.h"
 #include "platform/sdl/osdlplatform.h"
+#include "render/oglrenderer.h"
 #include "render/orenderer.h"
 
 namespace {
@@ -323,6 +325,30 @@ int Run(int argc, char** argv) {
       std::printf("  %-40s %9.2f %9.1f\n", name.c_str(), passes.total[name].cpu, passes.total[name].wall);
   }
   gScenePassDone = nullptr;
+  // Memory of the scene without the audio: the process's resident peak and
+  // what the heap holds now.
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "VmHWM", 5) == 0 || std::strncmp(line, "VmRSS", 5) == 0) std::printf("\n%s", line);
+    std::fclose(f);
+  }
+  // What the textures in OpenGL take (the renderer keeps its own copy,
+  // with the smaller levels).
+  double texBytes = 0;
+  for (unsigned name : gTextureNames) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    for (int level = 0; level < 16; ++level) {
+      GLint tw = 0, th = 0;
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &tw);
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &th);
+      if (tw <= 0 || th <= 0) break;
+      texBytes += 4.0 * tw * th;
+    }
+  }
+  std::printf("textures in OpenGL: %zu, %.1f MB\n", gTextureNames.size(), texBytes / (1024.0 * 1024.0));
+  const struct mallinfo2 heap = mallinfo2();
+  std::printf("heap in use: %.1f MB\n", static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0));
   return 0;
 }
 
