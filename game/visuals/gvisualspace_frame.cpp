@@ -166,7 +166,7 @@ void GVisualSpace::Draw(bool capture) {
     m_fog->SetScaleXYZ(sx, sy, 1.0f);
     m_fog->Render();
     PassDone("fog");
-    gRenderer->Present(false);
+    gRenderer->Present(true);
     ScreenCamera.SetClearFlags(0);
     return;
   }
@@ -319,7 +319,9 @@ void GVisualSpace::Draw(bool capture) {
 
   DrawCursor(vw, vh);
   PassDone("hint and cursor");
-  gRenderer->Present(false);
+  // Frames wait for the vertical retrace where the display gives it (the
+  // request is ignored where it does not): no more frames than it shows.
+  gRenderer->Present(true);
 }
 
 void GVisualSpace::DrawCursor(int w, int h) {
