@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -203,6 +204,7 @@ void CloseOpenScreen() {
   gCurrentScreen = nullptr;
   gMainWindow.m_menuScreen = nullptr;
   gMainWindow.m_closingScreen = nullptr;
+  gMainWindow.m_fullScreen = nullptr;
 }
 
 void SetUpScene(const std::string& scene, unsigned seed) {
@@ -218,6 +220,8 @@ void SetUpScene(const std::string& scene, unsigned seed) {
   gMainWindow.ShowScreen(kShowNewGame);
   gMainWindow.ShowScreen(kShowStartDemo);
 }
+
+const char* gFolder = nullptr;
 
 int Run(int argc, char** argv) {
   int frames = 300, warmup = 200;
@@ -246,8 +250,9 @@ int Run(int argc, char** argv) {
     if (getcwd(cwd, sizeof cwd)) shots = std::string(cwd) + "/" + shots;
   }
   // A folder of its own: the game writes its options and log where it runs.
-  char folder[] = "/tmp/bench_scene.XXXXXX";
+  static char folder[] = "/tmp/bench_scene.XXXXXX";
   if (!mkdtemp(folder) || chdir(folder) != 0) return 1;
+  gFolder = folder;
   if (symlink((game + "/DATA").c_str(), "DATA") != 0 || symlink((game + "/SOUNDS").c_str(), "SOUNDS") != 0) return 1;
   setenv("FRL_LOG_FILE", "Report.html", 1);
   {
@@ -356,6 +361,10 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const int rc = Run(argc, argv);
+  if (gFolder && chdir("/") == 0) {
+    std::error_code ignored;
+    std::filesystem::remove_all(gFolder, ignored);
+  }
   // The window, the scene and the renderer go with the process (as the
   // game's own entry leaves the display connection to the end).
   std::fflush(stdout);
