@@ -1,5 +1,6 @@
 #include "render/owindow.h"
 
+#include <cmath>
 #include <vector>
 
 #include "platform/oplatform.h"
@@ -185,6 +186,10 @@ int OWindow::Run(platform::EventSource& source) {
         lastFrameTime = now;
         if (interface_ && gInterfaceCalls) gInterfaceCalls->update(interface_, static_cast<float>(elapsed));
         OnFrame(elapsed);
+      } else {
+        // Nothing to do before the next frame is due: sleep until then, or
+        // until input arrives (it is handled on the next pass, at once).
+        source.WaitForInput(static_cast<int>(std::ceil(frameInterval - elapsed)));
       }
     }
     if (!hwnd || quitTaken_) break;

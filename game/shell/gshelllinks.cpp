@@ -144,7 +144,7 @@ void SceneDraw() {
 }
 
 void ScenePresent() {
-  if (gRenderer) gRenderer->Present(false);
+  if (gRenderer) gRenderer->Present(true);
 }
 
 void SceneFadeCaption() {

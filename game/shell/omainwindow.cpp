@@ -13,6 +13,7 @@
 #include "game/rules/glevelconfig.h"
 #include "game/rules/gseams.h"
 #include "game/rules/gsounds.h"
+#include "game/shell/gframestats.h"
 #include "game/shell/gglobals.h"
 #include "game/shell/gshelllinks.h"
 #include "platform/oplatform.h"
@@ -36,6 +37,12 @@ constexpr int kStateLevelEnd = 2;
 constexpr int kStateGameOver = 3;
 constexpr int kStateAim = 4;
 constexpr int kStateLevelLost = 15;
+
+// Frames per screen for measuring runs (see gframestats.h).
+GFrameStats& FrameStats() {
+  static GFrameStats stats;
+  return stats;
+}
 
 // The rules reach the window and the options record through this.
 class ShellHooks : public GShellHooks {
@@ -137,12 +144,14 @@ bool OMainWindow::OnCreate() {
 }
 
 void OMainWindow::LoadAssets() {
+  const double start = platform::HighResMilliseconds();
   gLevelConfig->Load();
   if (!SceneLoadResources()) EndWithMissingFiles();
   AudioLoad(this);
   PlayGameMusic(1);
   gAssetsLoaded = true;
   gLoadAssetsPending = false;
+  FrameStats().Note("asset-load", platform::HighResMilliseconds() - start);
 }
 
 void OMainWindow::ApplyVideoMode() {
@@ -208,6 +217,10 @@ void OMainWindow::OnFrame(double elapsedMs) {
     ScenePresent();
   }
   if (m_fullScreen && gLoadAssetsPending && ScreenState(m_fullScreen) == 2) LoadAssets();
+  if (FrameStats().Enabled()) {
+    const bool demo = m_game && m_game->GetIState() == GGame::kDemo;
+    FrameStats().Frame(IsScreenOpen() ? FrameStatsScreenName(m_openScreenId) : demo ? "demo" : "play");
+  }
   if (!IsScreenOpen() && m_game && m_game->GetIState() != GGame::kDemo &&
       m_game->GameState == kStateAim && gCurrentMusic == 1) {
     if (m_game->is_bonus_level)
@@ -269,6 +282,7 @@ bool OMainWindow::OpenScreen(int id, GScreenResult result, int extra, const std:
     return false;
   }
   ShowModal(screen);
+  m_openScreenId = id;
   if (!InitScreen(screen, this, result, extra, layout.c_str())) EndWithMissingFiles();
   if (id == kShowHiScoreEntry || id == kShowTopTen || id == kShowTopTenHighlighted)
     AddScreenAgain(screen);

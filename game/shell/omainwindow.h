@@ -55,6 +55,8 @@ class OMainWindow : public OWindow {
   GInterface* m_closingScreen = nullptr;
   GInterface* m_fullScreen = nullptr;
   GInterface* m_menuScreen = nullptr;
+  // The id of the screen opened last (frame statistics name it).
+  int m_openScreenId = 0;
 
  private:
   // Sets the display mode of the options, falling back to full screen at

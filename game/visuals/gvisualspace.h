@@ -194,3 +194,7 @@ bool AllChildAnimationsFinished(OGroupModel* group);
 
 // Asks for a display mode on the main window: true when it is in force.
 bool SetScreenMode(int bits, int width, int height, int refreshHz, bool fullscreen);
+
+// Measuring runs (the scene benchmark) can have the frame's drawing report
+// the end of each of its passes by name; null, the default, costs nothing.
+extern void (*gScenePassDone)(const char* pass);

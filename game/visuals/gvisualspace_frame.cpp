@@ -23,6 +23,10 @@ int s_ambient_timer = 0;
 bool s_ambient_started = false;
 bool s_cursor_shown = true;
 
+void PassDone(const char* pass) {
+  if (gScenePassDone) gScenePassDone(pass);
+}
+
 bool ScreenOpen(const OWindow* window) { return window && window->GetInterface(); }
 
 // Puts the shell model on a visual's main model and draws it.
@@ -35,6 +39,8 @@ void DrawShell(const OModel& over, float scale) {
 }
 
 }  // namespace
+
+void (*gScenePassDone)(const char* pass) = nullptr;
 
 void GVisualSpace::Resize(int width, int height) {
   m_camera.SetViewport(0, 0, width, height);
@@ -124,6 +130,7 @@ void GVisualSpace::Update(double dt) {
 
 void GVisualSpace::Draw(bool capture) {
   if (!m_draw_enabled || !gRenderer) return;
+  PassDone("update (before the drawing)");
   gRenderer->SetCurrentContext(0);
   int vx = 0, vy = 0, vw = 0, vh = 0;
   m_camera.GetViewport(&vx, &vy, &vw, &vh);
@@ -158,7 +165,8 @@ void GVisualSpace::Draw(bool capture) {
     m_fog->SetPosition(OVector3(sx / 2.0f, sy / 2.0f, 0.0f));
     m_fog->SetScaleXYZ(sx, sy, 1.0f);
     m_fog->Render();
-    gRenderer->Present(false);
+    PassDone("fog");
+    gRenderer->Present(true);
     ScreenCamera.SetClearFlags(0);
     return;
   }
@@ -166,6 +174,7 @@ void GVisualSpace::Draw(bool capture) {
   // ---- 3D pass ----
   depth.Enable();
   gShallowWater.DrawBottom();
+  PassDone("sea bottom and caustics");
   for (GVBubble* b : m_bubbles) {
     if (!b->m_model) continue;
     if (b->m_kind == 0) b->m_model->FaceViewer(&m_camera, 0);
@@ -184,7 +193,9 @@ void GVisualSpace::Draw(bool capture) {
     depth.func = kCompareLess;
     depth.Enable();
   }
+  PassDone("bubbles and glows");
   m_landscape.Render();
+  PassDone("landscape");
   const OVector3 f = m_flower.GetPosition();
   m_float_menu.SetPosition(OVector3(f.x + 3.5f, f.y - 0.7f, f.z - 1.1f));
   m_float_menu.Render();
@@ -231,7 +242,9 @@ void GVisualSpace::Draw(bool capture) {
     if (b->m_model && b->m_model->visible && k != 0 && k != 3 && k != 5 && k != 10 && k != 11)
       DrawShell(*b->m_model, static_cast<float>(b->m_scale));
   }
+  PassDone("models (flower, turtle, fish, shells)");
   gShallowWater.DrawWaterSurface();
+  PassDone("water surface and reflection");
   for (GVBubble* b : m_bubbles)
     if (b->m_shine && b->m_shine->visible) b->m_shine->Render();
   m_dragonfly->Render();
@@ -249,12 +262,14 @@ void GVisualSpace::Draw(bool capture) {
     }
   }
 
+  PassDone("shines, dragonfly, path");
   depth.Disable();
   for (OText* t : m_overlay_texts) t->Render();
   for (GVBubble* b : m_bubbles) b->m_particles.Render();
   if (!ScreenOpen(m_window) && IsCaptionShown()) m_caption.Render();
   if (m_time_text.visible) m_time_text.Render();
   if (m_try_left) m_try_left->text.Render();
+  PassDone("texts and particles");
 
   if (capture) {
     PushRenderState();
@@ -288,9 +303,11 @@ void GVisualSpace::Draw(bool capture) {
       PopRenderState();
     }
   }
+  PassDone("HUD");
   ScreenCamera.Disable();
   if (ScreenOpen(m_window)) m_window->GetInterface()->Render();
   ScreenCamera.Enable();
+  PassDone("open screen");
 
   if (m_grid && m_grid->HasShootOrder() && !ScreenOpen(m_window) && !IsCaptionShown()) {
     if (auto* hint = dynamic_cast<CHint*>(m_grid->GetShootOrder())) {
@@ -301,7 +318,10 @@ void GVisualSpace::Draw(bool capture) {
   }
 
   DrawCursor(vw, vh);
-  gRenderer->Present(false);
+  PassDone("hint and cursor");
+  // Frames wait for the vertical retrace where the display gives it (the
+  // request is ignored where it does not): no more frames than it shows.
+  gRenderer->Present(true);
 }
 
 void GVisualSpace::DrawCursor(int w, int h) {

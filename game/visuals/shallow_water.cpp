@@ -201,13 +201,29 @@ void shallow_water::Update(float dtMs) {
     causticCoords[k].Set(baseCoords[k].u - 0.1f * normals[k].x, baseCoords[k].v - 0.1f * normals[k].y);
 }
 
+namespace {
+
+// The node indices drawn along one side: every second node and the last
+// one. The surface is smooth at that spacing (the simulation keeps every
+// node); drawing a quarter of the quads halves the frame's cost of both
+// water passes on a software renderer.
+std::vector<int> DrawnNodes(int count) {
+  std::vector<int> nodes;
+  for (int i = 0; i < count; i += 2) nodes.push_back(i);
+  if (nodes.back() != count - 1) nodes.push_back(count - 1);
+  return nodes;
+}
+
+}  // namespace
+
 void shallow_water::DrawStrips(const std::vector<OVector3>& where, bool bottomCoords) {
   if (cols < 2 || rows < 2) return;
-  for (int b = 0; b + 1 < rows; ++b) {
+  const std::vector<int> across = DrawnNodes(cols), along = DrawnNodes(rows);
+  for (size_t row = 0; row + 1 < along.size(); ++row) {
     glBegin(GL_QUAD_STRIP);
-    for (int a = 0; a < cols; ++a) {
+    for (int a : across) {
       for (int step = 0; step < 2; ++step) {
-        const int k = Index(a, b + step);
+        const int k = Index(a, along[row + step]);
         if (bottomCoords) oglext::glMultiTexCoord2fvARB(GL_TEXTURE0_ARB, &causticCoords[k].u);
         glNormal3fv(&normals[k].x);
         glVertex3fv(&where[k].x);

@@ -59,7 +59,8 @@ std::shared_ptr<Image> GlossImage() {
 
 // ---- bubbles and bonuses -----------------------------------------------------
 
-Mesh BubbleSphere() { return Sphere(1.0f, 28, 18); }
+// A bubble is some 60 pixels across at most: 20 x 13 facets keep it round.
+Mesh BubbleSphere() { return Sphere(1.0f, 20, 13); }
 
 Node TimerBomb() {
   Mesh m = WithMat(Sphere(0.78f, 24, 16), Coloured(C(0x2B2F3A), 0.8f, 60));
