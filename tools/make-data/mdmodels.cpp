@@ -379,7 +379,11 @@ Node Landscape(bool arcade) {
     // The turtle's rock: a rounded mound with a flat top, its flank running
     // on down to the floor.
     float rd = std::hypot(x - rock.x, z - rock.z);
-    h = std::max(h, rock.y - 0.2f - std::max(0.0f, rd - 2.0f) * (rock.y / 2.5f) * 0.9f);
+    float flank = rock.y - 0.2f - std::max(0.0f, rd - 2.0f) * (rock.y / 2.5f) * 0.9f;
+    // Under the water line it drops steeply, so that the water's edge and
+    // the bottom's edge lie close together along the rock.
+    if (flank < 0.3f) flank = 0.3f - (0.3f - flank) * 4.0f;
+    h = std::max(h, flank);
     return h;
   };
   // How much a point belongs to the rock (1 on it, 0 off it).
