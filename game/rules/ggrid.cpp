@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "game/rules/ggrid_links.h"
-#include "game/rules/ggrid_links.h"
 
 float GridDistance = 2.1f;
 int gAddLineWait = 20;
@@ -16,7 +15,6 @@ void ResetGridCounters() {
 }
 
 namespace {
-constexpr double kRowPitch = 0.8660254037844386;  // sqrt(3) / 2
 constexpr double kFarAway = 3.4028234663852886e38;  // the largest float
 }  // namespace
 

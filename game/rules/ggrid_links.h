@@ -9,6 +9,9 @@
 #include "game/rules/gseams.h"
 #include "game/rules/gsounds.h"
 
+// Distance between two rows of cells, in cell pitches: sqrt(3) / 2.
+constexpr double kRowPitch = 0.8660254037844386;
+
 inline GPBubble* BubbleTwin(GBubble* b) { return b ? b->GetPhysical() : nullptr; }
 inline GPoint BubblePosition(const GBubble* b) { return GPoint(b->x, b->y); }
 inline void SetBubbleDropCount(int n) { SetFallingBubbleCount(n); }

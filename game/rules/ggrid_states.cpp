@@ -572,8 +572,19 @@ void GGrid::TickIdle() {
   }
   // 3. The turtle slows the field down.
   if (turtle_speed > 0.0) arcade_speed *= 0.25;
-  // 4.
-  arcade_pos_y += arcade_speed * arcade_dtime;
+  // 4. The bubbles ride with the field, so that they stay on their cells
+  // also while nothing steps the springs (a screen over the demo) and however
+  // fast the field goes; the springs only hold them against pushes. A bubble
+  // hopping to another cell rides along too: under a screen its hop waits,
+  // and it must not stand still while the field moves through its place.
+  const double scroll = arcade_speed * arcade_dtime;
+  arcade_pos_y += scroll;
+  for (GBubble* b : cells) {
+    GPBubble* twin = b && !b->IsRock() ? BubbleTwin(b) : nullptr;
+    if (!twin) continue;
+    twin->position.y += static_cast<float>(scroll);
+    b->y += scroll;
+  }
   // 5. Rocks push the bubbles that come too close.
   bool fallDue = false;
   for (int i = 0; i < N; ++i) {
@@ -609,7 +620,10 @@ void GGrid::TickIdle() {
     odd_flag = !odd_flag;
     ++m_line_count;
     CheckToCreate_m_colors_add_vec();
-    arcade_pos_y = -D;
+    // Back by one row, not to -D: a row is kRowPitch * D high, and every
+    // bubble that moves down a row then keeps its place on the screen.
+    // (At most 0: a field faster than a row a frame does not run away.)
+    arcade_pos_y = std::min(arcade_pos_y - kRowPitch * D, 0.0);
     for (int i = N - 1; i >= 0; --i) {
       if (!HoldsMovable(i)) continue;
       GBubble* b = cells[i];

@@ -126,9 +126,11 @@ void SceneDestroy() {
   gVisualSpace = nullptr;
 }
 
+ScreenModeSwitch gScreenModeSwitch = SetScreenMode;
+
 bool SceneSetScreenMode(OMainWindow*, int bits, int width, int height, int refresh,
                         bool fullscreen) {
-  return SetScreenMode(bits, width, height, refresh, fullscreen);
+  return gScreenModeSwitch(bits, width, height, refresh, fullscreen);
 }
 
 void SceneResize(int width, int height) {

@@ -37,6 +37,9 @@ bool SceneExists();
 void SceneDestroy();
 bool SceneSetScreenMode(OMainWindow* window, int bits, int width, int height, int refresh,
                         bool fullscreen);
+// The display-mode switch behind SceneSetScreenMode; a test may put its own in.
+using ScreenModeSwitch = bool (*)(int bits, int width, int height, int refresh, bool fullscreen);
+extern ScreenModeSwitch gScreenModeSwitch;
 void SceneResize(int width, int height);
 void SceneUpdate(double dt);
 void SceneDraw();

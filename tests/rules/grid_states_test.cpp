@@ -355,15 +355,53 @@ TEST_F(ArcadeGrid, ARowScrollsIn) {
   EXPECT_NEAR(grid.arcade_pos_y, -GridDistance + 0.1, 1e-6);
   EXPECT_FALSE(grid.odd_flag);
   grid.arcade_pos_y = -0.05;
+  const GPoint before = grid.GetCellPosition(0);
   grid.Update(100);
   EXPECT_TRUE(grid.odd_flag);
   EXPECT_EQ(grid.m_line_count, 1);
-  EXPECT_DOUBLE_EQ(grid.arcade_pos_y, -static_cast<double>(GridDistance));
+  // Back by one row: the row that moved down stays where it was on the field.
+  EXPECT_NEAR(grid.arcade_pos_y, 0.05 - 0.8660254037844386 * GridDistance, 1e-6);
+  EXPECT_NEAR(grid.GetCellPosition(4).x, before.x, 1e-9);
+  EXPECT_NEAR(grid.GetCellPosition(4).y, before.y + 0.1, 1e-6);
   std::vector<std::string> rows = Rows();
   EXPECT_EQ(rows[1], "ab..");
   EXPECT_EQ(rows[2], "c...");
   for (char ch : rows[0]) EXPECT_NE(ch, '.');
   for (int c = 0; c < 4; ++c) EXPECT_EQ(grid.cells[c]->GetState(), 4);
+}
+
+// However fast the field scrolls, and also when nothing steps the springs
+// (a screen open over the game), every settled bubble stays on its cell and
+// a new row never lands on the one before it.
+TEST_F(ArcadeGrid, NoTwoBubblesShareAPlaceHoweverManyRowsScrollIn) {
+  for (bool springs : {false, true}) {
+    SCOPED_TRACE(springs ? "with the springs" : "without the springs");
+    Arcade({" a b c a b c a b", "c a b c a b c a", " b c a b c a b c"}, 16, 0.004, 0.012);
+    level.ints[".num_quick_add"] = 200;  // ten times as fast
+    GPhysicalSpace physics(&grid, nullptr, 0);
+    const double D = GridDistance;
+    int frame = 0;
+    for (; frame < 3000 && grid.m_line_count < 8; ++frame) {
+      grid.Update(16.0);
+      if (springs) physics.Step(16);
+      double closest = 1e9;
+      for (int i = 0; i < grid.GetCellCount(); ++i) {
+        for (int j = i + 1; j < grid.GetCellCount(); ++j) {
+          if (!grid.cells[i] || !grid.cells[j]) continue;
+          const OVector3 d = grid.cells[i]->GetPhysical()->position - grid.cells[j]->GetPhysical()->position;
+          closest = std::min(closest, static_cast<double>(d.Length()));
+        }
+      }
+      ASSERT_GT(closest, 0.999 * D) << "frame " << frame << " rows in " << grid.m_line_count;
+      for (int i = 0; i < grid.GetCellCount(); ++i) {
+        if (!grid.cells[i]) continue;
+        const GPoint at = grid.GetCellPosition(i);
+        ASSERT_NEAR(grid.cells[i]->GetPhysical()->position.x, at.x, 1e-3) << "cell " << i << " frame " << frame;
+        ASSERT_NEAR(grid.cells[i]->GetPhysical()->position.y, at.y, 1e-3) << "cell " << i << " frame " << frame;
+      }
+    }
+    EXPECT_EQ(grid.m_line_count, 8) << "after " << frame << " frames";
+  }
 }
 
 TEST_F(ArcadeGrid, ARockInTheTopRowMakesWayForTheNewRow) {

@@ -9,15 +9,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/oencryptedfile.h"
+#include "foundation/olog.h"
 #include "foundation/ofilekeys.h"
 #include "foundation/opropertyset.h"
 #include "game/shell/gglobals.h"
+#include "game/shell/gshelllinks.h"
 #include "game/shell/omainwindow.h"
 #include "platform/oplatform.h"
 #include "platform/sdl/osdlevents.h"
@@ -167,6 +170,96 @@ TEST(GameOnAnyDisplay, StartsWithoutTheExactModeAndRuns) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(platform::FileExists("options.dat"));
   EXPECT_FALSE(platform::FileExists("game1.sav"));  // unreadable options drop the saves
+}
+
+// No display mode can be set (a switch that always fails stands in for the
+// display): the message, no main loop, the close handler still runs (options
+// saved, scene gone), the entry returns 1, and the log counts the error.
+bool NoModeSwitch(int, int, int, int, bool) { return false; }
+
+class CountingEvents : public platform::EventSource {
+ public:
+  bool Poll(platform::Event* out) override {
+    ++polls;
+    out->kind = platform::EventKind::Quit;
+    return true;
+  }
+  bool WaitForInput(int) override { return false; }
+  int polls = 0;
+};
+
+std::string FileText(const char* path) {
+  std::string text;
+  if (FILE* f = std::fopen(path, "rb")) {
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// A switch that counts and succeeds.
+int gSwitches = 0;
+bool CountingSwitch(int, int, int, int, bool) {
+  ++gSwitches;
+  return true;
+}
+
+TEST(ApplyVideoMode, SwitchesOnlyWhenTheOptionsAskForAnotherMode) {
+  const ScreenModeSwitch real = gScreenModeSwitch;
+  gScreenModeSwitch = CountingSwitch;
+  const GOptions kept = gOptions;
+  gSwitches = 0;
+  gOptions.iResolution = 1;
+  gOptions.iFullscreen = false;
+  gMainWindow.m_appliedResolution = 1;
+  gMainWindow.m_appliedFullscreen = false;
+  gMainWindow.ApplyVideoMode();
+  EXPECT_EQ(0, gSwitches);  // nothing changed
+  gOptions.iResolution = 0;
+  gMainWindow.ApplyVideoMode();
+  EXPECT_EQ(1, gSwitches);
+  EXPECT_EQ(0, gMainWindow.m_appliedResolution);
+  gMainWindow.ApplyVideoMode();
+  EXPECT_EQ(1, gSwitches);
+  gOptions.iFullscreen = true;
+  gMainWindow.ApplyVideoMode();
+  EXPECT_EQ(2, gSwitches);
+  EXPECT_TRUE(gMainWindow.m_appliedFullscreen);
+  gOptions = kept;
+  gScreenModeSwitch = real;
+}
+
+TEST(GameWithoutDisplayMode, WindowCreationFailsWithExitCodeOne) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  ShellFolder folder("shell-nomode");
+  ASSERT_TRUE(folder.ok());
+  ASSERT_TRUE(platform::WriteFileAtomically("game1.sav", "x", 1));
+  const ScreenModeSwitch real = gScreenModeSwitch;
+  gScreenModeSwitch = NoModeSwitch;
+  const int errorsBefore = gLog.ErrorCount();
+  CountingEvents events;
+  const int rc = RunGame(events);
+  gScreenModeSwitch = real;
+
+  EXPECT_EQ(1, rc);
+  EXPECT_EQ(0, events.polls);  // the main loop never ran
+  EXPECT_FALSE(SceneExists());
+  EXPECT_EQ(nullptr, gMainWindow.m_game);
+  std::string text;
+  ASSERT_TRUE(LoadEncryptedFile("options.dat", &text, kOptionsKey, kFileKeyLength));
+  OPropertySet set;
+  set.Parse(text.c_str());
+  EXPECT_EQ(0, set.GetInt("iFirstUse", -1));
+  EXPECT_FALSE(platform::FileExists("game1.sav"));  // unreadable options drop the saves
+  EXPECT_FALSE(platform::FileExists("tmp.sav"));
+
+  EXPECT_EQ(errorsBefore + 1, gLog.ErrorCount());
+  gLog->Finish();
+  const std::string log = FileText(gLog->FileName());
+  EXPECT_NE(std::string::npos, log.find("does not support 1024x768 and 800x600")) << "the message is logged";
+  EXPECT_NE(std::string::npos, log.find("Total Errors = " + std::to_string(gLog.ErrorCount()))) << log;
 }
 
 }  // namespace

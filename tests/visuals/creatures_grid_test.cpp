@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
+#include <vector>
 
 #include "foundation/orandom.h"
 #include "game/rules/gbubble.h"
 #include "game/rules/ggame.h"
 #include "game/rules/ggrid.h"
 #include "game/rules/gpbubble.h"
+#include "game/visuals/gvbubble.h"
 #include "game/visuals/gvdragonfly.h"
 #include "game/visuals/gvfish.h"
+#include "scene/ogroupmodel.h"
 #include "support/rules_fakes.h"
 
 namespace {
@@ -44,6 +48,46 @@ class CreaturesOnGrid : public ::testing::Test {
   std::deque<int> colors{0, 1, 2};
   AimingGame game;
 };
+
+// Sent to a bubble, the dragonfly takes a cell to follow only when more than
+// five bubbles rest on the grid (rocks and moving bubbles do not count), and
+// then always one of those.
+TEST_F(CreaturesOnGrid, TheDragonflyFollowsACellOnlyAmongMoreThanFiveRestingBubbles) {
+  std::vector<GVBubble*> visuals;  // three visuals to fly to
+  for (int k = 0; k < 3; ++k) {
+    auto* v = new GVBubble;
+    v->m_model = new OGroupModel;
+    v->m_model->SetPosition(OVector3(4.0f * static_cast<float>(k), 4.0f, 0.0f));
+    visuals.push_back(v);
+  }
+  Put(0, kBubbleRock);
+  Put(1, kBubbleRock);
+  Put(2, 0)->SetState(2);  // bursting
+  for (int c = 6; c < 11; ++c) Put(c, 0);
+  std::set<int> chosen;
+  for (int resting : {5, 6}) {
+    if (resting == 6) Put(11, 0);
+    for (int round = 0; round < 12; ++round) {
+      GVDragonFly fly;
+      fly.game = &game;
+      fly.state = GVDragonFly::kPerched;
+      fly.timer = -1.0;
+      gDragonFlyPicks = GDragonFlyPicks();
+      CheckDragonFlyRetarget(&fly, visuals, 6, 6);
+      ASSERT_EQ(GVDragonFly::kClimb, fly.state);  // off to a bubble
+      if (resting == 5) {
+        EXPECT_EQ(-1, fly.targetCell);
+      } else {
+        EXPECT_GE(fly.targetCell, 6);
+        EXPECT_LE(fly.targetCell, 11);
+        chosen.insert(fly.targetCell);
+      }
+    }
+  }
+  EXPECT_GT(chosen.size(), 2u);  // drawn at random among them
+  gDragonFlyPicks = GDragonFlyPicks();
+  for (GVBubble* v : visuals) delete v;
+}
 
 TEST_F(CreaturesOnGrid, FishKeepClearOfRocks) {
   Put(14, kBubbleRock);

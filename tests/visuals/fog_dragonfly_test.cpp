@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "foundation/orandom.h"
 #include "game/visuals/gvbubble.h"
@@ -103,8 +104,50 @@ TEST(DragonFly, ClimbsCruisesDescendsAndPerches) {
   for (int k = 0; k < 700; ++k) fly.Update(10.0f);
   EXPECT_EQ(-1.0, fly.timer);
   EXPECT_EQ(GVDragonFly::kPerched, fly.state);
-  // a state change buzzes one time in five at most
-  for (int id : fakes.sound.played) EXPECT_EQ(25, id);
+}
+
+// The last number drawn from the cosmetic stream between two of its states;
+// -1 when nothing was drawn.
+int LastCosmeticDraw(uint32_t from, uint32_t to) {
+  ORandomGenerator g(from);
+  int last = -1;
+  for (int k = 0; k < 16 && g.State() != to; ++k) last = g.Next();
+  return g.State() == to ? last : -2;
+}
+
+// Every change of state buzzes (sound 25) once when the draw that follows it
+// falls in the lower fifth; an update without a change never buzzes.
+TEST(DragonFly, AChangeOfStateBuzzesOnceWhenItsDrawSaysSo) {
+  rules_fakes::RulesFakes fakes;
+  int changes = 0, buzzes = 0;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    CosmeticRandom().Seed(seed);
+    GVDragonFly fly;
+    fly.SetPosition(OVector3(0.0f, 0.0f, -1.0f));
+    fly.Launch(OVector3(3.0f, 0.0f, -1.0f));
+    for (int frame = 0; frame < 400 && fly.state != GVDragonFly::kPerched; ++frame) {
+      const int before = fly.state;
+      const uint32_t stream = CosmeticRandom().State();
+      fakes.sound.played.clear();
+      fly.Update(20.0f);
+      if (fly.state == before) {
+        ASSERT_TRUE(fakes.sound.played.empty()) << "seed " << seed << " frame " << frame;
+        continue;
+      }
+      ++changes;
+      const int draw = LastCosmeticDraw(stream, CosmeticRandom().State());
+      ASSERT_GE(draw, 0);
+      const bool buzz = draw / 32767.0f * 100.0f < 20.0f;
+      buzzes += buzz ? 1 : 0;
+      EXPECT_EQ(buzz ? std::vector<int>{25} : std::vector<int>{}, fakes.sound.played)
+          << "seed " << seed << " frame " << frame << " state " << before << " to " << fly.state;
+    }
+    EXPECT_EQ(GVDragonFly::kPerched, fly.state) << "seed " << seed;
+  }
+  // Both outcomes were seen: the check above cannot pass without a sound.
+  EXPECT_EQ(36, changes);
+  EXPECT_GT(buzzes, 0);
+  EXPECT_LT(buzzes, changes);
 }
 
 TEST(DragonFly, ATargetStraightBelowIsReachedOnTheFirstCruiseStep) {

@@ -4,6 +4,7 @@
 
 #include "game/visuals/gvbubble.h"
 #include "game/visuals/gvfactory.h"
+#include "game/rules/gpbubble.h"
 #include "game/rules/gphysicalspace.h"
 #include "game/visuals/gvgun.h"
 #include "game/visuals/gvpathpreview.h"
@@ -71,4 +72,36 @@ TEST_F(GameWithTwins, PathPreviewWorksOnItsOwnPhysics) {
   // The game's physics keeps its shot and path.
   EXPECT_EQ(physics->shot, shot);
   EXPECT_EQ(physics->path.size(), before.size());
+}
+
+// The arcade field scrolls on under a screen (the demo behind the menu) while
+// the physics stands: the bubbles drawn still sit on their cells, row after row.
+TEST_F(GameWithTwins, ArcadeBubblesAreDrawnOnTheirCellsWhileTheFieldScrolls) {
+  using game_test::PlainLevel;
+  game_test::Level arcade = PlainLevel({"abcabcab", "bcabcabc"});
+  arcade["min_add_speed"] = "0.004";
+  arcade["max_add_speed"] = "0.012";
+  arcade["num_quick_add"] = "100";
+  Start(1, {PlainLevel({"abc"})}, {arcade});
+  ASSERT_TRUE(RunToAim());
+  GGrid* grid = game->GetGrid();
+  for (bool screenOpen : {true, false}) {
+    SCOPED_TRACE(screenOpen ? "under a screen" : "in play");
+    fakes.shell.screenOpen = screenOpen;
+    const int rowsBefore = grid->m_line_count;
+    for (int frame = 0; frame < 400 && grid->m_line_count < rowsBefore + 3; ++frame) {
+      Frame();
+      for (int i = 0; i < grid->GetCellCount(); ++i) {
+        GBubble* b = grid->CellAt(i);
+        if (!b || b->GetPhysical()->mode != GPBubble::kSettled) continue;
+        auto* v = dynamic_cast<GVBubble*>(b->GetVisual());
+        ASSERT_NE(v, nullptr);
+        const OVector3 drawn = v->m_model->GetPosition();
+        const GPoint cell = grid->GetCellPosition(i);
+        ASSERT_NEAR(drawn.x, cell.x, 0.01) << "cell " << i << " frame " << frame;
+        ASSERT_NEAR(drawn.y, cell.y, 0.01) << "cell " << i << " frame " << frame;
+      }
+    }
+    EXPECT_GE(grid->m_line_count, rowsBefore + 3);
+  }
 }

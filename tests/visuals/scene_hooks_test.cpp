@@ -265,9 +265,17 @@ TEST_F(SceneHooks, PokesReachTheMappedNodeAndNothingOutsideTheGrid) {
 }
 
 TEST_F(SceneHooks, TheStrategyKindHasTwoSourcesAndTheArcadeKindNone) {
-  gShallowWater.Create(OVector3(0.0f, 0.0f, 0.0f), 30.0f, 30.0f, 64, 64);
-  scene->CornerPokes();
-  EXPECT_NEAR(-600.0, VelocitySum(), 1e-3);
+  for (bool arcade : {false, true}) {
+    SCOPED_TRACE(arcade ? "arcade" : "strategy");
+    gShallowWater.Create(OVector3(0.0f, 0.0f, 0.0f), 30.0f, 30.0f, 64, 64);
+    scene->m_arcade = arcade;
+    scene->Update(1.0);  // the sources come after the water's own step
+    const float source = arcade ? 0.0f : -300.0f;
+    const int rows = gShallowWater.GetRows();
+    EXPECT_EQ(source, gShallowWater.NodeVelocity(3 * rows + 3));
+    EXPECT_EQ(source, gShallowWater.NodeVelocity((64 - 4) * rows + 4));
+    EXPECT_NEAR(2.0 * source, VelocitySum(), 1e-3);  // and nothing else
+  }
 }
 
 TEST(AllChildAnimationsFinished, NullAndEmptyGroupsHaveFinished) {

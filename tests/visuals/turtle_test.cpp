@@ -63,6 +63,20 @@ TEST_F(Turtle, StartsEmptyAndTakesTheArcPlaceOnItsFirstUpdate) {
   EXPECT_EQ(OVector3(-11.5f, 10.5f, -5.65f), t.GetPosition());
 }
 
+// Drawn where it stands plus the state's offset; while jumping at the water
+// line (z -1) straight below its place.
+TEST_F(Turtle, IsDrawnAtItsPlaceAndJumpsAtTheWaterLine) {
+  CPokkoTurtle t(&fakes.scene);
+  t.Update(10.0f);
+  const OVector3 place = t.GetPosition();
+  for (int s : {1, 2, 3, 4, 5, 6, 7, 8}) {
+    t.SetState(s);
+    t.Draw();
+    const OVector3 want = s == 5 ? OVector3(place.x, place.y, -1.0f) : place + t.GetOffset();
+    EXPECT_EQ(want, t.GetCurrentModel()->GetPosition()) << "state " << s;
+  }
+}
+
 TEST_F(Turtle, IdlesThenThrowsOrWaitsAndComesBack) {
   CosmeticRandom().Seed(7);
   CPokkoTurtle t(&fakes.scene);

@@ -156,10 +156,16 @@ TEST(ShallowWater, SwellFollowsPhaseAndWaveVector) {
   EXPECT_NEAR(phase, w.GetPhase(), 1e-6);
   const OVector3& p = w.NodePosition(10 * 64 + 20);
   EXPECT_NEAR(5.0 * std::cos(-4.0 * p.y + phase) * 0.001, p.z, 1e-6);
-  // the phase wraps at 2 pi, also after a very long frame
+}
+
+TEST(ShallowWater, ThePhaseWrapsAlsoAfterAVeryLongFrame) {
+  // A 4 x 4 grid keeps the passes of such a frame cheap (it has no inner node).
+  shallow_water w;
+  w.Create(OVector3(0.0f, 0.0f, 0.0f), 4.0f, 4.0f, 4, 4);
+  w.SetWaveParams(0.01f, 5.0f, OVector3(0.0f, -4.0f, 0.0f));
   w.Update(1.0e6f);
+  EXPECT_NEAR(std::fmod(1.0e6 * static_cast<double>(0.01f), 6.2831854820251465), w.GetPhase(), 1e-6);
   EXPECT_LE(w.GetPhase(), 6.2831854820251465);
-  EXPECT_GE(w.GetPhase(), 0.0);
 }
 
 TEST(ShallowWater, NonFiniteFrameTimesDoNotHang) {

@@ -367,16 +367,30 @@ Node Landscape(bool arcade) {
   float poolX = arcade ? 12.5f : 12.0f, poolBack = arcade ? -30.0f : -19.0f, poolFront = arcade ? 3.0f : 12.5f;
   V3 rock = arcade ? V3{-12.6f, 6.65f, 5.0f} : V3{-11.5f, 6.15f, 10.5f};
   float seed = arcade ? 3.0f : 7.0f;
+  // The pool's floor lies below the water's bottom picture (2.1 under the
+  // surface), so that the bottom shows in the whole pool and the depth test
+  // cuts it smoothly against the banks and the rock.
+  const float poolFloor = -3.5f;
   auto height = [&](float x, float z) {
     float dx = std::max(0.0f, std::fabs(x) - poolX), dz = std::max(0.0f, std::max(poolBack - z, z - poolFront));
     float d = std::hypot(dx, dz);
-    float bank = d <= 0 ? -1.5f : std::min(1.0f, d / 5.0f);
+    float bank = d <= 0 ? -1.0f : std::min(1.0f, d / 5.0f);
     float hills = Fbm((x + 100) * 0.06f, (z + 100) * 0.06f, 64, 4, uint32_t(seed));
-    float h = bank < 0 ? -1.5f : (-1.2f + bank * (2.2f + 5.0f * hills) + std::max(0.0f, d - 12) * 0.15f);
-    // The turtle's rock: a rounded mound with a flat top.
+    float h = bank < 0 ? poolFloor : (-1.2f + bank * (2.2f + 5.0f * hills) + std::max(0.0f, d - 12) * 0.15f);
+    // The turtle's rock: a rounded mound with a flat top, its flank running
+    // on down to the floor.
     float rd = std::hypot(x - rock.x, z - rock.z);
-    if (rd < 4.5f) h = std::max(h, rock.y - 0.2f - std::max(0.0f, rd - 2.0f) * (rock.y / 2.5f) * 0.9f);
+    float flank = rock.y - 0.2f - std::max(0.0f, rd - 2.0f) * (rock.y / 2.5f) * 0.9f;
+    // Under the water line it drops steeply, so that the water's edge and
+    // the bottom's edge lie close together along the rock.
+    if (flank < 0.3f) flank = 0.3f - (0.3f - flank) * 4.0f;
+    h = std::max(h, flank);
     return h;
+  };
+  // How much a point belongs to the rock (1 on it, 0 off it).
+  auto onRock = [&](float x, float z) {
+    float rd = std::hypot(x - rock.x, z - rock.z);
+    return std::clamp((5.0f - rd) / 1.5f, 0.0f, 1.0f);
   };
   Mesh ground;
   for (int j = 0; j <= nz; ++j)
@@ -389,7 +403,7 @@ Node Landscape(bool arcade) {
       int a = j * (nx + 1) + i, b = a + 1, c = a + nx + 1, d = c + 1;
       // Leave the deep pool open.
       float ha = ground.v[size_t(a)].y, hb = ground.v[size_t(b)].y, hc = ground.v[size_t(c)].y, hd = ground.v[size_t(d)].y;
-      if (ha < -1.45f && hb < -1.45f && hc < -1.45f && hd < -1.45f) continue;
+      if (ha <= poolFloor && hb <= poolFloor && hc <= poolFloor && hd <= poolFloor) continue;
       ground.AddTriangle(0, a, c, b);
       ground.AddTriangle(0, b, c, d);
     }
@@ -406,7 +420,10 @@ Node Landscape(bool arcade) {
       Rgba sand = arcade ? C(0xE8D49A) : C(0xDCCFA2), grass = arcade ? C(0x5DBB4A) : C(0x4E9E58), stone = C(0x8E8A84);
       // A wide beach above the water line, then grass.
       Rgba c = h < 1.8f ? sand : Mix(sand, grass, std::clamp((h - 1.8f) / 1.5f, 0.0f, 1.0f));
-      c = Mix(c, stone, std::clamp(slope * 0.9f - 0.2f, 0.0f, 1.0f));
+      c = Mix(c, stone, std::max(onRock(wx, wz), std::clamp(slope * 0.9f - 0.2f, 0.0f, 1.0f)));
+      // The turtle's soft shadow where it stands, on the middle of the rock.
+      float td = std::hypot(wx - rock.x, wz - rock.z);
+      c = Mix(c, Rgba{0.25f, 0.24f, 0.22f, 1}, 0.55f * std::clamp(1.0f - td / 1.8f, 0.0f, 1.0f));
       tex->At(x, 255 - y) = Rgba{c.r * (0.92f + grain), c.g * (0.92f + grain), c.b * (0.92f + grain), 1};
     }
   Material groundMat = Textured(tex, false);
@@ -463,6 +480,8 @@ Node Landscape(bool arcade) {
     rocks.Append(Pebble(uint32_t(40 + i), s * 1.2f, s * 0.8f, s), Translate(x, height(x, z) + s * 0.3f, z), 0);
   }
   root.Add(MakeNode("rocks", rocks));
+  // Things in the pool stand on the bottom picture, above the deep floor.
+  auto seabed = [&](float x, float z) { return std::max(height(x, z), -1.5f); };
   // Corals and starfish along the pool's edge, under and at the water.
   Mesh corals;
   corals.G(0).mat = Coloured(C(0xFF7A6A), 0.4f);
@@ -474,8 +493,8 @@ Node Landscape(bool arcade) {
     int g = i % 3;
     for (int b = 0; b < 4; ++b) {
       float a = rng.R(0, 2 * kPi), tilt = rng.R(0.2f, 0.6f);
-      corals.Append(Cylinder(0.18f, 1.6f, 8), Translate(x, height(x, z) + 0.4f, z) * RotY(a) * RotZ(tilt) * Translate(0, 0.8f, 0), g);
-      corals.Append(Sphere(0.25f, 8, 6), Translate(x, height(x, z) + 0.4f, z) * RotY(a) * RotZ(tilt) * Translate(0, 1.6f, 0), g);
+      corals.Append(Cylinder(0.18f, 1.6f, 8), Translate(x, seabed(x, z) + 0.4f, z) * RotY(a) * RotZ(tilt) * Translate(0, 0.8f, 0), g);
+      corals.Append(Sphere(0.25f, 8, 6), Translate(x, seabed(x, z) + 0.4f, z) * RotY(a) * RotZ(tilt) * Translate(0, 1.6f, 0), g);
     }
   }
   root.Add(MakeNode("corals", corals));
@@ -495,7 +514,7 @@ Node Landscape(bool arcade) {
       Mesh weed;
       weed.G(0).mat = Coloured(C(0x2E9A5A), 0.3f);
       for (int s = 0; s < 6; ++s) weed.Append(Sphere(0.3f, 8, 6), Translate(0.15f * std::sin(s * 1.3f), 0.4f + s * 0.55f, 0) * Scale(0.6f, 1.2f, 0.6f), 0);
-      Node w = MakeNode("weed" + std::to_string(i), weed, Translate(x, height(x, z), z));
+      Node w = MakeNode("weed" + std::to_string(i), weed, Translate(x, seabed(x, z), z));
       Quat a = AxisAngle({0, 0, 1}, 0.12f), b = AxisAngle({0, 0, 1}, -0.12f);
       w.anims.push_back(Turn(2400 + 300 * i, {a, b}));
       root.Add(std::move(w));
