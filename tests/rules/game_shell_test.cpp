@@ -38,6 +38,8 @@ struct FinalCase {
   bool win;
 };
 
+void PrintTo(const FinalCase& c, std::ostream* os) { *os << c.name; }
+
 class FinalPage : public GameTest, public ::testing::WithParamInterface<FinalCase> {};
 
 // The only level won, or the game lost: the variant is written, then the
