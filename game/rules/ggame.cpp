@@ -227,6 +227,17 @@ void GGame::ShowScreen(int id) {
   if (gShellHooks) gShellHooks->ShowScreen(id);
 }
 
+void GGame::KeepLastGameScore() {
+  if (i_state == kDemo) return;
+  gLastGameScore = score.GetValue();
+  SetOption("iScore", gLastGameScore);
+}
+
+void GGame::ShowFinalScreen(bool won) {
+  SetOption("iFinalVariant", won ? 1 : 0);
+  ShowScreen(kScreenFinal);
+}
+
 bool GGame::IsScreenOpen() const { return gShellHooks && gShellHooks->IsScreenOpen(); }
 
 int GGame::GetOption(const char* name) const { return gShellHooks ? gShellHooks->GetOption(name) : 0; }
@@ -265,7 +276,7 @@ void GGame::SetCoefficientsForColours() {
 bool GGame::Update(double dt, double rawDt) {
   if (gSceneHooks && gSceneHooks->IsFogShown()) return false;
   if (i_state == kFinishedGame) {
-    ShowScreen(kScreenFinal);
+    ShowFinalScreen(false);
     return false;
   }
   frame_step = dt;
@@ -284,7 +295,9 @@ bool GGame::Update(double dt, double rawDt) {
     }
   }
   grid->Update(dt);
-  if (i_state != kPaused && !IsScreenOpen()) {
+  // A player's game stands still under an open screen; the demo plays on
+  // under the main menu.
+  if (i_state != kPaused && (i_state == kDemo || !IsScreenOpen())) {
     const double ms = std::min(std::max(dt, 0.0), 32767.0);
     physics->Step(static_cast<int16_t>(ms));
     gun->Update(dt);
@@ -577,7 +590,7 @@ void GGame::FinishTurtle() {
     SetOption(best, std::max(GetOption(best), current + 1));
     ShowScreen(kScreenLevelMap);
   } else {
-    ShowScreen(kScreenFinal);
+    ShowFinalScreen(true);
   }
 }
 

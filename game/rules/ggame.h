@@ -29,7 +29,8 @@ class GTryLeft;
 class OPropertySet;
 
 // (gDemoActive, true while a demo game runs, is in gsounds.h.)
-// The score of the last game that was not a demo; the hi-score screens read it.
+// The score of the last game that was not a demo; the shell's options keep
+// it too ("iScore"), where the hi-score entry reads it.
 extern int gLastGameScore;
 // Set when a level is won, cleared when one is lost.
 extern bool gLastLevelWon;
@@ -147,6 +148,8 @@ class GGame : public GFieldOwner {
   // redirect; a redirection stores its own target).
   virtual void SetGameState(int s);
   virtual GPoint ChooseDemoTarget();
+  // The demo player's candidate angles (radians), built once.
+  static const std::vector<double>& DemoAngles();
 
   // ---- values -----------------------------------------------------------------
   int GetIState() override { return i_state; }
@@ -271,6 +274,12 @@ class GGame : public GFieldOwner {
   // The colour is on the field after the last shot, or special (13, 14).
   bool ColourInPlay(int colour) const;
   bool CaptionUp() const;
+  // The score of this game becomes the last game's score, for the shell's
+  // hi-scores as well ("iScore"); nothing while a demo plays.
+  void KeepLastGameScore();
+  // The final page: the completed one after the last level was won, the
+  // lost one after a lost game.
+  void ShowFinalScreen(bool won);
   void ShowScreen(int id);
   bool IsScreenOpen() const;
   int GetOption(const char* name) const;

@@ -133,12 +133,19 @@ void GGame::TickAim() {
   path->SetActive(gun->current_bonus == kBonusSuperman);
 }
 
+const std::vector<double>& GGame::DemoAngles() {
+  static const std::vector<double> angles = [] {
+    // 36 to 141 degrees in steps of 3, each from its index (adding the step
+    // up in floats reaches a 37th just below 144).
+    std::vector<double> list;
+    for (int i = 0; i < 36; ++i) list.push_back(0.6283185482025146 + i * 0.05235987901687622);
+    return list;
+  }();
+  return angles;
+}
+
 GPoint GGame::ChooseDemoTarget() {
-  static std::vector<double> angles;
-  if (angles.empty()) {
-    for (float a = 0.6283185482025146f; a < 2.5132741928100586f; a += 0.05235987901687622f) angles.push_back(a);
-  }
-  std::vector<double> order = angles;
+  std::vector<double> order = DemoAngles();
   for (int i = static_cast<int>(order.size()) - 1; i > 0; --i) std::swap(order[i], order[ORand() % (i + 1)]);
 
   GBubble* held = physics->TakeShot();
@@ -183,7 +190,7 @@ void GGame::AddScoreForBanged(GBubble* bubble) {
   if (!is_sniper_mode) {
     const int n = grid->GetNumDiedBubbles();
     score.SetValue(static_cast<int>((n / 3.0 + 1.0) * multiply_score_coeff) + score.GetValue());
-    if (i_state != kDemo) gLastGameScore = score.GetValue();
+    KeepLastGameScore();
   }
   RefreshColorList();
 }
@@ -192,7 +199,7 @@ void GGame::AddScoreForFallen(GBubble* bubble) {
   if (is_sniper_mode || GameState != kResolveShot) return;
   const int n = grid->GetNumBangedBubbles();
   score.SetValue(static_cast<int>((n / 3.0 + 1.0) * 2 * multiply_score_coeff) + score.GetValue());
-  if (i_state != kDemo) gLastGameScore = score.GetValue();
+  KeepLastGameScore();
 }
 
 bool GGame::RefreshColorList() {
@@ -320,10 +327,10 @@ int GGame::MapLevel(int n, int levels) {
 void GGame::NewGame(int level, bool sniper) {
   gDemoActive = false;
   SetIState(kPlay);
-  gLastGameScore = 0;
   is_sniper_mode = sniper;
   score.SetSniperLook(sniper);
   score.SetValue(0);
+  KeepLastGameScore();
   playedLevel = LevelNumber;
   Level();
   ReadFieldSize();
@@ -449,6 +456,6 @@ void GGame::EndDemo() {
   Load(TempPath().c_str());
   AttachToScene();
   SetGunVisible(true);
-  gLastGameScore = score.GetValue();
+  KeepLastGameScore();
   gDemoActive = false;
 }

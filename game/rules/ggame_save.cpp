@@ -130,6 +130,10 @@ bool GGame::Load(const char* file) {
   shoot_order_color_index = shoot_order_bonus_index = 0;
 
   grid->Load(set, "Game");
+  // The weights the save does not carry come from the level, as at its start.
+  grid->coeff_timer_bomb = timer_bomb_coeff;
+  grid->coeff_destroy_color = destroy_color_coeff;
+  grid->coeff_explode_bombs = explode_bombs_coeff;
   gun->Load(set, "Game");
   SetGunVisible(true);
   gun->AttachToScene();
@@ -200,6 +204,6 @@ bool GGame::HasSave() {
 
 bool GGame::LoadFromSlot() {
   const bool ok = Load(SlotPath().c_str());
-  gLastGameScore = score.GetValue();
+  KeepLastGameScore();
   return ok;
 }

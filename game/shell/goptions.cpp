@@ -1,5 +1,6 @@
 #include "game/shell/goptions.h"
 
+#include <climits>
 #include <cstring>
 
 #include "foundation/oencryptedfile.h"
@@ -144,7 +145,20 @@ bool GOptions::Load() {
     else
       this->*f->boolField = value != 0;
   }
+  Bound();
   return true;
+}
+
+void GOptions::Bound() {
+  // A kind without a game would leave nothing to play and no menu.
+  if (GameKind != 0 && GameKind != 1) {
+    gLog.Error("%s: game kind %d is unknown, the arcade kind is taken", kOptionsFileName, GameKind);
+    GameKind = 1;
+  }
+  auto within = [](int* v, int lo, int hi) { *v = *v < lo ? lo : (*v > hi ? hi : *v); };
+  within(&iMusicVolume, 0, 10000);
+  within(&iSoundVolume, 0, 10000);
+  for (int* level : {&iLevel, &iMaxLevelStrategy, &iMaxLevelArcade}) within(level, 0, INT_MAX);
 }
 
 int GOptions::GetByName(const char* name) const {

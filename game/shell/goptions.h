@@ -22,8 +22,12 @@ class GOptions {
   void Save();
   // Reads "options.dat". False (and the defaults) when the file is missing,
   // truncated, damaged or enciphered with another key. Missing keys and
-  // unreadable values do not make it fail.
+  // unreadable values do not make it fail; values out of range are bounded
+  // (see Bound).
   bool Load();
+  // An unknown game kind becomes the arcade kind (1), the volumes are kept
+  // within 0..10000 and the levels at 0 or above.
+  void Bound();
 
   // The fields by their names in the options file, plus "iFinalVariant",
   // "iKeepLevel", "iLoadSavedGame", "iLastHiScoreRow" and

@@ -80,6 +80,16 @@ bool LoadOptionsAtStart() {
   return false;
 }
 
+int TypedLevelNumber(const std::string& typed) {
+  int n = 0;
+  for (char c : typed) {
+    if (c < '0' || c > '9') break;
+    if (n > 100000) break;  // far past any level set
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 std::string TrimSpaces(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
@@ -137,10 +147,14 @@ bool OMainWindow::OnCreate() {
   gLevelConfig = new GLevelConfig;
   SetFrameInterval(5.0, false);
   gAssetsLoaded = false;
-  hooks_ = std::make_unique<ShellHooks>(this);
-  gShellHooks = hooks_.get();
+  ConnectRules();
   ShowScreen(kShowLogo);
   return true;
+}
+
+void OMainWindow::ConnectRules() {
+  if (!hooks_) hooks_ = std::make_unique<ShellHooks>(this);
+  gShellHooks = hooks_.get();
 }
 
 void OMainWindow::LoadAssets() {
@@ -201,7 +215,9 @@ void OMainWindow::OnFrame(double elapsedMs) {
   const double raw = elapsedMs;
   const double dt = elapsedMs > 100.0 ? 100.0 : elapsedMs;
 
-  if (!IsForeground() && !IsScreenOpen() && m_game) m_game->Pause();
+  // Only a native window can lose the foreground; a main window driven
+  // without one (no display) plays on.
+  if (NativeWindow() && !IsForeground() && !IsScreenOpen() && m_game) m_game->Pause();
 
   if (m_closingScreen && !gLoadAssetsPending) {
     CloseScreen();
@@ -524,7 +540,7 @@ void OMainWindow::OnRMouseDown(int x, int y) {
 
 void OMainWindow::OnRMouseUp(int, int) {
   if (m_game && m_game->GetLevelConfig() && gTypingLevel) {
-    const int n = std::atoi(gTypedLevel.c_str());
+    const int n = TypedLevelNumber(gTypedLevel);
     gTypedLevel.clear();
     const int* best = gOptions.MaxLevelOfKind(m_game->GetKind());
     if (n > 0 && n <= m_game->GetLevelConfig()->GetNumLevels() && best && n - 1 <= *best) {

@@ -42,6 +42,9 @@ class OMainWindow : public OWindow {
   void ApplyVideoMode();
   // Opens screen `id` or does its game action; see the table in the source.
   bool ShowScreen(int id);
+  // Gives the rules their way to this window and the options record (the
+  // screens they open, the score and level they write); OnCreate does it.
+  void ConnectRules();
   // The once-only load of the level set, the game resources and the audio.
   void LoadAssets();
 
@@ -81,6 +84,9 @@ bool LoadOptionsAtStart();
 // Item n of a list of layout names that each end in ".krz", without the
 // blanks around it; empty past the last item.
 std::string ListItemAt(const std::string& list, int n);
+// The number that the digits at the start of a typed level give; 0 when it
+// does not start with a digit (blanks and tabs are no digits).
+int TypedLevelNumber(const std::string& typed);
 // Without leading and trailing blanks (code 32 only).
 std::string TrimSpaces(const std::string& text);
 

@@ -99,7 +99,8 @@ void GVisualSpace::Update(double dt) {
   // 11. Caption time.
   if (m_caption_time > 0.0) {
     m_caption_time -= dt;
-    if (m_caption_time < 0.0 && !m_caption_hold) FadeCaption();
+    // Also exactly 0: a time that lands there would keep the caption up.
+    if (m_caption_time <= 0.0 && !m_caption_hold) FadeCaption();
   }
 
   // 12-13.

@@ -78,8 +78,8 @@ TEST_P(SaveTest, LoadedGameContinuesIdentically) {
     Start(0, {OpenLevel()}, {});
   else
     Start(1, {}, {OpenLevel()});
-  // Play a few shots first.
-  Play(this, 300, 7);
+  // Play a few shots first (not so many that the level is won).
+  Play(this, 150, 7);
   ASSERT_TRUE(RunToAim());
   ASSERT_TRUE(RunUntil([&] { return game->grid->GetState() == GGrid::kIdle && game->GameState == GGame::kAim; }));
   if (kind == 1) {
@@ -362,6 +362,39 @@ TEST_F(GameTest, DemoRoundTripRestoresThePlayersGame) {
   EXPECT_EQ(Entries(SaveText("game_test_saves/before.sav")), Entries(SaveText("game_test_saves/after.sav")));
 }
 
+// The timer-bomb, colour-destroy and explode-bombs weights are the level's,
+// not the save's: they come back after a load and after a demo.
+TEST_F(GameTest, BonusWeightsOfTheLevelComeBackAfterALoadAndAfterADemo) {
+  Level bonuses = OpenLevel();
+  bonuses["timer_bomb_coeff"] = "111";
+  bonuses["destroy_color_bonus_coeff"] = "222";
+  bonuses["explode_bombs_bonus_coeff"] = "333";
+  Start(0, {OpenLevel(), bonuses}, {}, 1);
+  ASSERT_TRUE(RunToAim());
+  auto weights = [&] {
+    const GGrid& g = *game->grid;
+    return std::vector<int>{g.coeff_timer_bomb, g.coeff_destroy_color, g.coeff_explode_bombs};
+  };
+  const std::vector<int> level = {111, 222, 333};
+  ASSERT_EQ(level, weights());
+  ASSERT_TRUE(game->Save("game_test_saves/w.sav"));
+
+  // As the shell does it: a new game at level 0, then the saved one.
+  game = MakeGame(0);
+  game->NewGame(0, false);
+  ASSERT_EQ((std::vector<int>{0, 0, 0}), weights());
+  ASSERT_TRUE(game->Load("game_test_saves/w.sav"));
+  EXPECT_EQ(level, weights());
+
+  // A demo on a level without them, then the player's game again.
+  game->StartDemo();
+  game->StartLevel(0);
+  ASSERT_EQ((std::vector<int>{0, 0, 0}), weights());
+  game->EndDemo();
+  EXPECT_EQ(1, game->LevelNumber);
+  EXPECT_EQ(level, weights());
+}
+
 TEST_F(GameTest, DemoTargetsTheLargestGroup) {
   // Colour 0 lies in one big group on the right; the gun holds colour 0.
   Level l = PlainLevel({"bbbbaaaa", "bbbaaaa.", "c.......", "c......."}, "[0 0 0 0 0]");
@@ -369,8 +402,13 @@ TEST_F(GameTest, DemoTargetsTheLargestGroup) {
   ASSERT_TRUE(RunToAim());
   ASSERT_EQ(0, game->gun->current_color);
   const GPoint p = game->ChooseDemoTarget();
-  // The shot toward it joins the group of 0s (right of the gun).
-  EXPECT_GT(p.x, game->gun->position.x);
+  // The shot toward it (straight or off a wall) joins the group of 0s: no
+  // 0 is left once it has landed.
+  game->Shoot(p.x, p.y, false);
+  ASSERT_TRUE(RunUntil([&] { return game->GameState != GGame::kFlight && game->grid->GetState() == GGrid::kIdle; }));
+  int zeros = 0;
+  for (GBubble* b : game->grid->cells) zeros += b && b->GetColor() == 0;
+  EXPECT_EQ(0, zeros);
 }
 
 }  // namespace

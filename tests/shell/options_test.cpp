@@ -162,6 +162,34 @@ TEST_F(OptionsFile, OddValuesLoadAsStoredAndBoolsAreWrittenBackAsOne) {
   EXPECT_EQ(set.GetInt("iResolution", -1), 2);
 }
 
+TEST_F(OptionsFile, ValuesOutOfRangeAreBoundedOnLoad) {
+  struct Case {
+    const char* text;
+    int GOptions::*field;
+    int expected;
+  };
+  const Case cases[] = {
+      {"GameKind=7\n", &GOptions::GameKind, 1},  // no such kind: the default
+      {"GameKind=-1\n", &GOptions::GameKind, 1},
+      {"GameKind=0\n", &GOptions::GameKind, 0},
+      {"iMusicVolume=20000\n", &GOptions::iMusicVolume, 10000},
+      {"iMusicVolume=-5\n", &GOptions::iMusicVolume, 0},
+      {"iSoundVolume=10001\n", &GOptions::iSoundVolume, 10000},
+      {"iSoundVolume=-1\n", &GOptions::iSoundVolume, 0},
+      {"iSoundVolume=2500\n", &GOptions::iSoundVolume, 2500},
+      {"iLevel=-3\n", &GOptions::iLevel, 0},
+      {"iMaxLevelStrategy=-1\n", &GOptions::iMaxLevelStrategy, 0},
+      {"iMaxLevelArcade=-100\n", &GOptions::iMaxLevelArcade, 0},
+      {"iMaxLevelArcade=30\n", &GOptions::iMaxLevelArcade, 30},
+  };
+  for (const Case& c : cases) {
+    WriteOptionsText(c.text);
+    GOptions o;
+    ASSERT_TRUE(o.Load()) << c.text;
+    EXPECT_EQ(o.*c.field, c.expected) << c.text;
+  }
+}
+
 TEST_F(OptionsFile, SyntaxErrorKeepsWhatWasReadBeforeIt) {
   WriteOptionsText("GameKind=0\niLevel=4\n} } {{ \"\n");
   GOptions o;

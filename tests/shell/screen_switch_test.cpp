@@ -86,10 +86,13 @@ TEST_F(ScreenSwitch, HiScoreEntryWithoutQualifyingScoreGoesToTheMenu) {
   gOptions.iScore = 0;
   EXPECT_TRUE(gMainWindow.ShowScreen(5));
   EXPECT_EQ(gOptions.iLevel, 0);
+  EXPECT_NE(dynamic_cast<GMenuWnd*>(gCurrentScreen), nullptr);
+  EXPECT_EQ(gMainWindow.m_menuScreen, gCurrentScreen);
   // An unknown game kind has no table and does not reach past the two.
   gOptions.GameKind = 7;
   gOptions.iScore = 100;
   EXPECT_TRUE(gMainWindow.ShowScreen(5));
+  EXPECT_NE(dynamic_cast<GMenuWnd*>(gCurrentScreen), nullptr);
 }
 
 TEST_F(ScreenSwitch, NewGameOfEachKind) {
@@ -142,11 +145,17 @@ TEST_F(ScreenSwitch, MapInStrategyGoesStraightToTheLevel) {
   gOptions.GameKind = 0;
   ASSERT_TRUE(gMainWindow.ShowScreen(1));
   GGame* game = gMainWindow.m_game;
+  ASSERT_TRUE(gMainWindow.ShowScreen(2));
+  ASSERT_EQ(game->GetIState(), GGame::kDemo);
   gOptions.iKeepLevel = true;
   gOptions.iLevel = 1;
   EXPECT_TRUE(gMainWindow.ShowScreen(20));
   EXPECT_FALSE(gOptions.iKeepLevel);
   EXPECT_EQ(gMainWindow.m_game, game);
+  EXPECT_EQ(gMainWindow.GetInterface(), nullptr);  // no map in this kind
+  EXPECT_EQ(game->GetIState(), GGame::kPlay);      // the demo ended
+  EXPECT_EQ(game->LevelNumber, 1);
+  EXPECT_EQ(game->GameState, GGame::kStart);
 }
 
 TEST_F(ScreenSwitch, HistoryInStrategyLeadsToTutorialOrGame) {
@@ -195,6 +204,9 @@ TEST_F(ScreenSwitch, TypedLevelNumberGoesOnlyToAReachedLevel) {
       {10, "12", 0},      // not reached yet
       {11, "\x61\x62", 0},  // keypad codes are no digits
       {11, "0", 0},
+      {11, " 12", 0},   // a blank before the digits
+      {11, "\t12", 0},  // a tab likewise
+      {11, "3 4", 2},   // the digits at the start count
   };
   for (const Case& c : cases) {
     gOptions.iMaxLevelStrategy = c.best;

@@ -503,19 +503,26 @@ class FakeMusic : public GMusicOutput {
 class FakeShell : public GShellHooks {
  public:
   FakeShell() { options["iMusic"] = 1; }
-  void ShowScreen(int id) override { screens.push_back(id); }
+  void ShowScreen(int id) override {
+    screens.push_back(id);
+    log.push_back("screen " + std::to_string(id));
+  }
   bool IsScreenOpen() override { return screenOpen; }
   void SetFrameInterval(double ms, bool idleWait) override { frameIntervals.emplace_back(ms, idleWait); }
   int GetOption(const char* name) override {
     auto it = options.find(name);
     return it == options.end() ? 0 : it->second;
   }
-  void SetOption(const char* name, int value) override { options[name] = value; }
+  void SetOption(const char* name, int value) override {
+    options[name] = value;
+    log.push_back(std::string(name) + "=" + std::to_string(value));
+  }
   void SetBonusInfo(const std::string& list, int index) override {
     bonusInfo = list;
     bonusInfoIndex = index;
   }
   std::vector<int> screens;
+  std::vector<std::string> log;  // screens asked for and options set, in order
   bool screenOpen = false;
   std::vector<std::pair<double, bool>> frameIntervals;
   std::map<std::string, int> options;

@@ -87,6 +87,13 @@ TEST_F(SceneHooks, FadeStartsOnlyWhenTheTimeHasRunOut) {
   EXPECT_EQ(0.5, scene->m_caption_alpha);
 }
 
+TEST_F(SceneHooks, ACaptionWhoseTimeEndsExactlyAtZeroFades) {
+  scene->ShowCaption("LEVEL 3", 3500, 0);
+  for (int i = 0; i < 35; ++i) scene->Update(100.0);  // frames at the 100 ms cap
+  EXPECT_EQ(0.0, scene->m_caption_time);
+  EXPECT_EQ(-0.01, scene->m_caption_fade);
+}
+
 TEST_F(SceneHooks, ACaptionGrowsStaysThenShrinksAwayFrameByFrame) {
   scene->ShowCaption("LEVEL 2", 3500, 1);
   scene->Update(10.0);  // 0.01 + 0.2 * 10 * 0.01
