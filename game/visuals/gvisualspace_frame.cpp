@@ -288,6 +288,8 @@ void GVisualSpace::Draw(bool capture) {
       PopRenderState();
     }
   }
+  // The hint line lies over the bar.
+  if (!ScreenOpen(m_window)) m_bonus_panel->DrawHint();
   ScreenCamera.Disable();
   if (ScreenOpen(m_window)) m_window->GetInterface()->Render();
   ScreenCamera.Enable();

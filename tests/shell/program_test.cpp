@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/oencryptedfile.h"
+#include "foundation/olog.h"
 #include "foundation/ofilekeys.h"
 #include "foundation/opropertyset.h"
 #include "game/shell/gglobals.h"
@@ -77,6 +79,17 @@ TEST_F(GameFolder, EntryOpensTheWindowAndClosesSavingTheOptions) {
   set.Parse(text.c_str());
   EXPECT_EQ(set.GetInt("iFirstUse", -1), 0);
   EXPECT_EQ(set.GetInt("iFullscreen", -1), 0);
+  // The report of the display, once the context existed: the video card and
+  // a real screen resolution (the report at start, before any display, had
+  // none). The renderer closes the log once it is made; the lines after that
+  // go to the log of this folder.
+  std::vector<unsigned char> log;
+  ASSERT_TRUE(platform::ReadWholeFile(gLog->FileName(), &log)) << gLog->FileName();
+  const std::string report(log.begin(), log.end());
+  EXPECT_NE(report.find("Video card"), std::string::npos);
+  const size_t last = report.rfind("Screen resolution = (");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_NE(report.compare(last, 25, "Screen resolution = (0,0)"), 0);
 }
 
 // Ends the child: the terminate signal becomes the window's quit message.
