@@ -241,10 +241,13 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
   }
   table.Save(0);
 
+  // The editions share the layouts; the Russian rows are the screens whose
+  // texts the edition draws itself.
   struct Row {
     const char* name;
     int id;
     std::function<void()> before;
+    bool russian = false;
   };
   const std::vector<Row> rows = {
       {"main-menu", kShowMainMenu, nullptr},
@@ -264,6 +267,8 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       {"hi-score-entry", kShowHiScoreEntry, [] { gOptions.iScore = 77777; }},
       {"top-ten", kShowTopTen, nullptr},
       {"top-ten-highlighted", kShowTopTenHighlighted, [] { gOptions.iLastHiScoreRow = 2; }},
+      {"hi-score-entry-ru", kShowHiScoreEntry, [] { gOptions.iScore = 77777; }, true},
+      {"top-ten-ru", kShowTopTen, nullptr, true},
       {"final-won", kShowFinal, [] { gOptions.iFinalVariant = true; }},
       {"final-voyage", kShowFinal,
        [] {
@@ -278,6 +283,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    gRussianEdition = gRussianTexts = row.russian;
     gOptions.GameKind = 0;
     if (row.before) row.before();
     GInterface* screen = Open(row.id);
