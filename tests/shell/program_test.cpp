@@ -41,11 +41,7 @@ class GameFolder : public ::testing::Test {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     folder_ = std::make_unique<ShellFolder>("shell-game");
     ASSERT_TRUE(folder_->ok());
-    GOptions windowed;
-    windowed.iFullscreen = false;
-    windowed.iResolution = 1;
-    windowed.Save();
-    gOptions.SetDefaults();
+    SaveWindowedOptions();
   }
   void TearDown() override { folder_.reset(); }
   std::unique_ptr<ShellFolder> folder_;

@@ -98,11 +98,7 @@ class ScreensOnDisplay : public ::testing::Test {
     if (!d || !*d) GTEST_SKIP() << "no DISPLAY: test needs an X server";
     folder_ = std::make_unique<ShellFolder>("shell-display");
     ASSERT_TRUE(folder_->ok());
-    GOptions windowed;
-    windowed.iFullscreen = false;
-    windowed.iResolution = 1;
-    windowed.Save();
-    gOptions.SetDefaults();
+    SaveWindowedOptions();
     gAssetsLoaded = false;
     ASSERT_TRUE(platform::InitVideo());
     ASSERT_TRUE(gMainWindow.Create("Frelloon Voyage", "Frelloon Voyage", kWidth, kHeight, 1));
@@ -201,19 +197,33 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
         if (ORefPtr<OModel> m = logo->scene.GetChild(i)) m->visible = shown ? 1 : 0;
     };
     const Shot ringOnly = Without(titles, "logo");
+    // The ring's pixels inside the boxes of the title and the line, where
+    // those quads lie in front of it, stay lit.
     int cut = 0, ring = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        if (!ringOnly.Lit(x, y)) continue;
-        ++ring;
-        if (!logoShot.Lit(x, y)) ++cut;
-      }
-    EXPECT_GT(ring, 1000);
-    EXPECT_LT(cut, ring / 100) << "the title cuts boxes out of the ring";
+    for (unsigned i = 1; i <= 2; ++i) {
+      ORefPtr<OModel> quad = logo->scene.GetChild(i);
+      ASSERT_TRUE(quad);
+      OVector3 lo, hi;
+      quad->ComputeBoundingBox(&lo, &hi);
+      OMatrix world;
+      quad->GetWorldMatrix(&world);
+      const OVector3 a = ProjectToWindow(gGuiCamera.GetScreenMatrix(), world * lo);
+      const OVector3 b = ProjectToWindow(gGuiCamera.GetScreenMatrix(), world * hi);
+      for (int y = std::max(0, static_cast<int>(std::min(a.y, b.y))); y < std::min(kHeight, static_cast<int>(std::max(a.y, b.y))); ++y)
+        for (int x = std::max(0, static_cast<int>(std::min(a.x, b.x))); x < std::min(kWidth, static_cast<int>(std::max(a.x, b.x))); ++x) {
+          if (!ringOnly.Lit(x, y)) continue;
+          ++ring;
+          if (!logoShot.Lit(x, y)) ++cut;
+        }
+    }
+    EXPECT_GT(ring, 300);
+    EXPECT_LT(cut, ring / 20) << "the title cuts boxes out of the ring";
   }
 
   // The intro in both editions: its picture and the version line, at the
-  // bottom left.
+  // bottom left. The once-only load under the first one loads the letters
+  // of both editions (the Russian program loads its own from the start).
+  gRussianTexts = true;
   for (bool russian : {false, true}) {
     gRussianEdition = russian;
     auto* intro = dynamic_cast<GIntroWnd*>(Open(kShowIntro));
@@ -226,7 +236,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
     EXPECT_TRUE(InsideWindow(line)) << name;
     ExpectInk(shot, [&](bool s) { intro->versionLine.visible = s ? 1 : 0; }, line, 150, name + "-version");
   }
-  gRussianEdition = false;
+  gRussianEdition = gRussianTexts = false;
   gMainWindow.ShowScreen(kShowIntroEnd);
   ASSERT_NE(gMainWindow.m_game, nullptr);
 
