@@ -5,9 +5,15 @@
 // 4 x 4 with a list of what each tile shows. For reviewing the look of the
 // data set without a display. POSE (0 to 1, default 0) is where on their
 // time lines the animations are posed.
+//
+// contact-sheet --frames FRAMEDIR OUTDIR: lays the binary PPM frames of
+// FRAMEDIR (by name order; the display test of the screens writes them with
+// FRL_SCREEN_SHOTS) out as one sheet of 4 columns, OUTDIR/screens.png and
+// OUTDIR/screens.jpg, with OUTDIR/screens.txt naming each tile.
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -231,24 +237,95 @@ OMatrix ViewFor(const std::string& name) {
   return r * y;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: contact-sheet GAMEDIR OUTDIR [POSE]\n");
-    return 2;
-  }
-  float pose = argc == 4 ? std::clamp(float(std::atof(argv[3])), 0.0f, 1.0f) : 0.0f;
-  std::string data = platform::ResolvePath(std::string(argv[1]) + "/DATA");
+// The names in a folder with the given ending, sorted.
+std::vector<std::string> FilesEndingIn(const std::string& folder, const char* ending) {
   std::vector<std::string> files;
-  if (DIR* d = opendir(data.c_str())) {
+  const size_t n = std::strlen(ending);
+  if (DIR* d = opendir(folder.c_str())) {
     while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".krz") == 0) files.push_back(n);
+      std::string name = e->d_name;
+      if (name.size() > n && name.compare(name.size() - n, n, ending) == 0) files.push_back(name);
     }
     closedir(d);
   }
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A binary PPM ("P6 w h 255"), rows from the top; false when it is not one.
+bool ReadPpm(const std::string& path, int* w, int* h, std::vector<unsigned char>* rgb) {
+  std::vector<unsigned char> bytes;
+  if (!platform::ReadWholeFile(path, &bytes, 64u << 20) || bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '6')
+    return false;
+  size_t at = 2;
+  int fields[3] = {0, 0, 0};
+  for (int& f : fields) {
+    while (at < bytes.size() && std::isspace(bytes[at])) ++at;
+    if (at >= bytes.size() || !std::isdigit(bytes[at])) return false;
+    while (at < bytes.size() && std::isdigit(bytes[at]) && f < 100000) f = f * 10 + (bytes[at++] - '0');
+  }
+  ++at;  // the one blank after the header
+  *w = fields[0];
+  *h = fields[1];
+  const size_t size = size_t(*w) * size_t(*h) * 3;
+  if (fields[2] != 255 || *w <= 0 || *h <= 0 || at > bytes.size() || bytes.size() - at < size) return false;
+  rgb->assign(bytes.begin() + long(at), bytes.begin() + long(at + size));
+  return true;
+}
+
+int FramesSheet(const std::string& frames, const std::string& out) {
+  constexpr int kFrameW = 256, kFrameH = 192, kGap = 4;
+  const std::vector<std::string> files = FilesEndingIn(frames, ".ppm");
+  if (files.empty()) {
+    std::fprintf(stderr, "contact-sheet: no .ppm frames in %s\n", frames.c_str());
+    return 1;
+  }
+  const int rows = int(files.size() + kCols - 1) / kCols;
+  Canvas cv(kCols * (kFrameW + kGap) + kGap, rows * (kFrameH + kGap) + kGap, Px{0.3f, 0.5f, 0.62f});
+  std::string legend;
+  int failures = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    if (!ReadPpm(frames + "/" + files[i], &w, &h, &rgb)) {
+      std::fprintf(stderr, "contact-sheet: %s is not a binary PPM\n", files[i].c_str());
+      ++failures;
+      continue;
+    }
+    const int ox = kGap + int(i % kCols) * (kFrameW + kGap), oy = kGap + int(i / kCols) * (kFrameH + kGap);
+    // Each tile pixel is the mean of the frame pixels it covers.
+    for (int y = 0; y < kFrameH; ++y)
+      for (int x = 0; x < kFrameW; ++x) {
+        const int sx0 = x * w / kFrameW, sx1 = std::max(sx0 + 1, (x + 1) * w / kFrameW);
+        const int sy0 = y * h / kFrameH, sy1 = std::max(sy0 + 1, (y + 1) * h / kFrameH);
+        float sum[3] = {0, 0, 0};
+        for (int sy = sy0; sy < sy1; ++sy)
+          for (int sx = sx0; sx < sx1; ++sx)
+            for (int c = 0; c < 3; ++c) sum[c] += rgb[(size_t(sy) * size_t(w) + size_t(sx)) * 3 + size_t(c)];
+        const float k = 1.0f / (255.0f * float((sx1 - sx0) * (sy1 - sy0)));
+        cv.c[size_t(oy + y) * size_t(cv.w) + size_t(ox + x)] = Px{sum[0] * k, sum[1] * k, sum[2] * k};
+      }
+    char line[256];
+    std::snprintf(line, sizeof line, "tile %2zu (row %zu, column %zu): %s\n", i, i / kCols, i % kCols, files[i].c_str());
+    legend += line;
+  }
+  if (!WritePng(out + "/screens.png", cv) || !WriteJpeg(out + "/screens.jpg", cv)) ++failures;
+  platform::WriteFileAtomically(out + "/screens.txt", legend.data(), legend.size());
+  std::printf("contact-sheet: %zu frames on one sheet\n", files.size());
+  return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--frames") == 0) return FramesSheet(argv[2], argv[3]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: contact-sheet GAMEDIR OUTDIR [POSE]\n       contact-sheet --frames FRAMEDIR OUTDIR\n");
+    return 2;
+  }
+  float pose = argc == 4 ? std::clamp(float(std::atof(argv[3])), 0.0f, 1.0f) : 0.0f;
+  std::string data = platform::ResolvePath(std::string(argv[1]) + "/DATA");
+  const std::vector<std::string> files = FilesEndingIn(data, ".krz");
   if (files.empty()) {
     std::fprintf(stderr, "contact-sheet: no .krz files in %s\n", data.c_str());
     return 1;

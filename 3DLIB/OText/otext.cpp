@@ -24,6 +24,11 @@ void InitScreenCamera() {
   ScreenCamera.SetPosition(OVector3(512.0f, 384.0f, 100.0f));
 }
 
+// Built right after the camera (same file, so in this order): every text
+// drawn before anything else touches the camera, such as the intro's version
+// line, looks at the 1024 x 768 screen rectangle and clears nothing.
+ScreenCameraInit gScreenCameraInit;
+
 namespace {
 
 bool SystemClipboard(std::string* utf8) {

@@ -33,6 +33,11 @@ struct OFont {
 // The camera of screen text: 1024 x 768 units, looking down -Z.
 extern OCamera ScreenCamera;
 void InitScreenCamera();
+// A start-up object: constructing it runs InitScreenCamera. One is built with
+// the screen camera at program start.
+struct ScreenCameraInit {
+  ScreenCameraInit() { InitScreenCamera(); }
+};
 
 // One character quad of a text's layout.
 struct OTextQuad {

@@ -161,11 +161,16 @@ void O3DButton::PlaceCaption() {
   }
   OVector3 lo, hi;
   shown->ComputeBoundingBox(&lo, &hi);
-  OVector3 at((lo.x + hi.x) * 0.5f, hi.y, (lo.z + hi.z) * 0.5f);
+  // The caption is turned so that its up is the box's -Z: half a character
+  // further along +Z centres one line of it on the box's middle.
+  OVector3 at((lo.x + hi.x) * 0.5f, hi.y, (lo.z + hi.z) * 0.5f + 0.5f * caption->charHeight);
+  // Left-aligned text starts at the box's left edge, right-aligned text
+  // ends at its right edge, centred text is centred on it: the caption stays
+  // inside its box.
   if (caption->alignment == 1)
     at.x = lo.x + (hi.x - lo.x) * 0.5f;
   else if (caption->alignment == 2)
-    at.x = hi.x + 25.0f * caption->charWidth;
+    at.x = hi.x;
   else
     at.x = lo.x;
   caption->matrix = shown->matrix;

@@ -36,10 +36,11 @@ using namespace screenparts;
 namespace {
 
 // A text field of the entry screen with its caption set up.
-// The glyph colour of a caption, alpha kept.
+// The glyph colour of a highlighted caption, fully opaque.
 void SetCaptionColour(O3DEdit* field, float r, float g, float b) {
   OMaterial& m = field->caption->textMaterial;
-  m.ambient.Set(r, g, b, m.ambient.a);
+  m.ambient.Set(r, g, b, 1.0f);
+  m.diffuse.a = 1.0f;
 }
 
 O3DEdit* MakeField(OGroupModel* scene, const char* model, const char* always,

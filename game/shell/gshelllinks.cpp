@@ -9,7 +9,7 @@
 #include "game/shell/gscreens.h"
 #include "game/shell/omainwindow.h"
 #include "gui/ointerface.h"
-#include "audio/ogameaudio.h"
+#include "game/shell/gaudioseams.h"
 #include "audio/osoundmanager.h"
 #include "game/visuals/gresources.h"
 #include "game/visuals/gvfactory.h"

@@ -139,6 +139,9 @@ bool OMainWindow::OnCreate() {
   LoadOptionsAtStart();
   if (!SceneCreate(this)) return false;
   if (!SetVideoModeFromOptions()) return false;
+  // The display and the OpenGL context exist now: the video card and the
+  // screen resolution complete the log's report.
+  WriteDisplayReport(gLog.Get());
   OnResize();
   m_game = nullptr;
   m_fullScreen = nullptr;

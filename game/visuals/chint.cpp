@@ -34,8 +34,11 @@ void CHint::Draw(const O3D* viewer) {
   if (modelA) modelA->Render();
   if (modelB) {
     if (viewer) {
+      // Turning toward the viewer sets unit axes: the load scale comes back.
+      const float scale = modelB->matrix.GetColumn(0).Length();
       const OVector3 v = viewer->GetPosition();
       modelB->LookAt(v.x, v.y, v.z);
+      modelB->SetUniformScale(scale);
     }
     modelB->Render();
   }

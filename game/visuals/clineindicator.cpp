@@ -20,8 +20,11 @@ void CLineIndicator::Load() {
   indicator = nullptr;
   OChunkReader reader;
   if (reader.Open("data/progress_bar.krz") <= 0 || !group->Load(&reader, 0)) {
+    delete group;
+    group = nullptr;
+    // Like every other missing data file: the message, then exit code 255.
     ErrorBox("Some files are corrupted! Please reinstall the game!");
-    platform::ExitProcess(0);
+    platform::ExitProcess(255);
   }
   Prepare();
 }

@@ -1,5 +1,7 @@
 #include "game/visuals/gvbonuspanel.h"
 
+#include <algorithm>
+
 #include "game/rules/ggame.h"
 #include "game/visuals/ghudfont.h"
 #include "game/visuals/gvbubble.h"
@@ -75,7 +77,8 @@ void GVBonusPanel::SetPosition(double px, double py) {
 void GVBonusPanel::AddIcon(int kind, int colour) {
   double slot = x;
   for (GVBubble* icon : icons) {
-    if (icon->m_kind == kind) {
+    // A leaving icon (mark -1) is no longer the kind's: the kind gets a new one.
+    if (icon->m_kind == kind && icon->m_panelMark >= 0) {
       ++icon->m_panelMark;
       return;
     }
@@ -124,9 +127,32 @@ std::string GVBonusPanel::HintText(int kind, int colour) {
 }
 
 void GVBonusPanel::ShowHint(int kind, int colour) {
-  hint.SetText(HintText(kind, colour).c_str());
+  const std::string text = HintText(kind, colour);
+  hint.SetText(text.c_str());
+  // The widest line and the number of lines (a closing line break ends the
+  // last line; it starts no new one).
+  size_t widest = 0, lines = 0, start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    widest = std::max(widest, end - start);
+    ++lines;
+    start = end + 1;
+  }
+  const float advance = hint.charWidth * (1.0f + hint.spacingX);
+  const float lineStep = hint.charHeight * (1.0f + hint.spacingY);
+  // The menu button takes the bottom right corner: the hint ends before it.
+  const float margin = 10.0f, right = 890.0f;
+  float left = std::min(600.0f, right - advance * static_cast<float>(widest));
+  left = std::max(left, margin);
+  const float bottom = 10.0f + lineStep * static_cast<float>(lines > 1 ? lines - 1 : 0);
+  hint.SetPosition(OVector3(left, bottom, 0.0f));
   hint.visible = 1;
   hintTimer = 6000;
+}
+
+void GVBonusPanel::DrawHint() {
+  if (hint.visible) hint.Render();
 }
 
 void GVBonusPanel::HideHint() { hint.visible = 0; }

@@ -1,5 +1,5 @@
 // The row of bonus icons below the gun, one small bubble visual per kind of
-// bonus on the field, and the hint line at the top of the screen that
+// bonus on the field, and the hint line at the bottom of the screen that
 // describes a bonus or special bubble for 6000 ms.
 #pragma once
 
@@ -19,7 +19,10 @@ class GVBonusPanel {
   GVBonusPanel& operator=(const GVBonusPanel&) = delete;
 
   void CreateFont();
-  // Where the row begins; the hint line stays at (600, 10).
+  // Where the row begins. The hint line starts at (600, 10) on the
+  // 1024 x 768 screen; one too long for that spot moves left (to end before
+  // the menu button in the corner), and one of two lines moves up, so that
+  // the whole hint stays on the screen.
   void SetPosition(double x, double y);
   // One icon per kind: a further bonus of a kind that has one only counts.
   void AddIcon(int kind, int colour);
@@ -31,6 +34,8 @@ class GVBonusPanel {
   void DeleteIcons();
   void ShowHint(int kind, int colour);
   void HideHint();
+  // Draws the hint line while it is shown (screen camera).
+  void DrawHint();
   // The hint's text for a bubble (also kept as lastHint).
   std::string HintText(int kind, int colour);
   void Update(double dt);

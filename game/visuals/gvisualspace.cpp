@@ -9,6 +9,7 @@
 #include "game/rules/ggame.h"
 #include "game/rules/ggrid.h"
 #include "game/visuals/gresources.h"
+#include "foundation/olog.h"
 #include "game/visuals/gvisualspace_parts.h"
 #include "platform/oplatform.h"
 #include "render/oglrenderer.h"
@@ -73,12 +74,23 @@ GVisualSpace::GVisualSpace(OWindow* window)
     auto* renderer = new OGLRenderer();
     OVideoBuffer wanted;
     wanted.acceleration = kAccelerationFull;
-    renderer->Create(window ? window->native : nullptr, &wanted);
+    const bool created = renderer->Create(window ? window->native : nullptr, &wanted);
     m_owns_renderer = true;
-    if (gFrameBufferFormat.acceleration == kAccelerationNone) {
-      ShowCaption("Your current video driver does not support OpenGL 3D acceleration.\n"
-                  "Please install the latest driver to continue.",
-                  3500, 1);
+    if (!created) {
+      // Never made current: it is nobody's renderer.
+      if (gRenderer == renderer) gRenderer = nullptr;
+      delete renderer;
+      m_owns_renderer = false;
+    }
+    // A renderer without a context (no pixel format, or the context could
+    // not be made) is no better than one without acceleration.
+    if (!created || gFrameBufferFormat.acceleration == kAccelerationNone) {
+      static const char kNoAcceleration[] =
+          "Your current video driver does not support OpenGL 3D acceleration.\n"
+          "Please install the latest driver to continue.";
+      ShowCaption(kNoAcceleration, 3500, 1);
+      // No frame is ever drawn now: the caption alone would not be seen.
+      ErrorBox("%s", kNoAcceleration);
       platform::ExitProcess(255);
     }
     if (OTexture* loaded = LoadTexture("DATA/water_sphere_reflection.tga", 2, true)) {

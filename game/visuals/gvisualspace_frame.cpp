@@ -304,6 +304,8 @@ void GVisualSpace::Draw(bool capture) {
       PopRenderState();
     }
   }
+  // The hint line lies over the bar.
+  if (!ScreenOpen(m_window)) m_bonus_panel->DrawHint();
   PassDone("HUD");
   ScreenCamera.Disable();
   if (ScreenOpen(m_window)) m_window->GetInterface()->Render();

@@ -283,15 +283,18 @@ TEST(Button3D, GainingAnAppearanceRestartsTheShownModelsAnimations) {
   EXPECT_NEAR(lit->GetPosition().y, 30.0f, 1e-3f);
 }
 
-TEST(Button3D, CaptionToTheRightOfTheBox) {
+TEST(Button3D, RightAlignedCaptionEndsAtTheBoxesRightEdge) {
   Gui g;
   O3DButton* b = g.Play();
   b->caption->alignment = 2;
   b->caption->SetCharSize(2, 2, 0, 0);
   b->Refresh();
-  // The caption takes the model's frame (scaled by 10): the box edge at
-  // 0.5, then 25 characters of 2, in the model's units.
-  EXPECT_NEAR(b->caption->GetPosition().x, 10.0f + (0.5f + 50.0f) * 10.0f, 1e-2f);
+  // The caption takes the model's frame (scaled by 10): the box edge at 0.5
+  // in the model's units.
+  EXPECT_NEAR(b->caption->GetPosition().x, 10.0f + 0.5f * 10.0f, 1e-2f);
+  b->caption->alignment = 0;
+  b->Refresh();
+  EXPECT_NEAR(b->caption->GetPosition().x, 10.0f - 0.5f * 10.0f, 1e-2f);
   // Turned a quarter about its own X axis: its Y axis now points along -Z.
   EXPECT_NEAR(b->caption->GetAxis(1).z, -10.0f, 1e-3f);
 }

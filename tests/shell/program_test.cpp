@@ -43,11 +43,7 @@ class GameFolder : public ::testing::Test {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     folder_ = std::make_unique<ShellFolder>("shell-game");
     ASSERT_TRUE(folder_->ok());
-    GOptions windowed;
-    windowed.iFullscreen = false;
-    windowed.iResolution = 1;
-    windowed.Save();
-    gOptions.SetDefaults();
+    SaveWindowedOptions();
   }
   void TearDown() override { folder_.reset(); }
   std::unique_ptr<ShellFolder> folder_;
@@ -81,6 +77,17 @@ TEST_F(GameFolder, EntryOpensTheWindowAndClosesSavingTheOptions) {
   set.Parse(text.c_str());
   EXPECT_EQ(set.GetInt("iFirstUse", -1), 0);
   EXPECT_EQ(set.GetInt("iFullscreen", -1), 0);
+  // The report of the display, once the context existed: the video card and
+  // a real screen resolution (the report at start, before any display, had
+  // none). The renderer closes the log once it is made; the lines after that
+  // go to the log of this folder.
+  std::vector<unsigned char> log;
+  ASSERT_TRUE(platform::ReadWholeFile(gLog->FileName(), &log)) << gLog->FileName();
+  const std::string report(log.begin(), log.end());
+  EXPECT_NE(report.find("Video card"), std::string::npos);
+  const size_t last = report.rfind("Screen resolution = (");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_NE(report.compare(last, 25, "Screen resolution = (0,0)"), 0);
 }
 
 // Ends the child: the terminate signal becomes the window's quit message.

@@ -7,6 +7,7 @@
 #include "game/shell/gscreens.h"
 #include "game/shell/omainwindow.h"
 #include "gui/ointerface.h"
+#include "shell/caption_bounds.h"
 #include "shell/shell_folder.h"
 
 namespace {
@@ -331,9 +332,41 @@ TEST_F(Screens, TopTenFromTheMenuAndAfterANewEntry) {
   ASSERT_NE(top, nullptr);
   EXPECT_FLOAT_EQ(top->nameFields[3]->caption->textMaterial.ambient.g, 0.4f);
   EXPECT_FLOAT_EQ(top->scoreFields[3]->caption->textMaterial.ambient.r, 1.0f);
+  // The highlighted row is opaque, the others keep their see-through look.
+  for (O3DEdit* f : {top->nameFields[3], top->scoreFields[3]}) {
+    EXPECT_FLOAT_EQ(f->caption->textMaterial.ambient.a, 1.0f);
+    EXPECT_FLOAT_EQ(f->caption->textMaterial.diffuse.a, 1.0f);
+  }
+  EXPECT_FLOAT_EQ(top->nameFields[4]->caption->textMaterial.ambient.a, 0.7f);
   Click(top, top->okButton);
   EXPECT_EQ(top->GetResult().next, 1);
   EXPECT_EQ(gOptions.iLastHiScoreRow, -1);
+  platform::RemoveFile("top.dat");
+}
+
+// Every caption of the hi-score screens lies inside its field's box once
+// the screen is shown, whatever the length of the name or the score (the
+// display test looks at the window too).
+TEST_F(Screens, HiScoreCaptionsLieInsideTheirBoxes) {
+  gMainWindow.width = 1024;
+  gMainWindow.height = 768;
+  platform::RemoveFile("top.dat");
+  gOptions.GameKind = 0;
+  GHiScoreTable t;
+  char longest[] = "Abcdefghijklmnopqrst";
+  t.Insert(longest, 99999999, 1);
+  char shortest[] = "A";
+  t.Insert(shortest, 7, 1);
+  t.Save(0);
+  // (Keys close the top ten at once: no key is tried during its zoom-in.)
+  ASSERT_TRUE(gMainWindow.ShowScreen(11));
+  GInterface* top = gCurrentScreen;
+  ASSERT_NE(top, nullptr);
+  top->Update(700.0f);
+  ASSERT_EQ(top->GetScreenState(), 2);
+  ExpectCaptionsInsideTheirBoxes(top, 0, 0, "top ten");
+  gOptions.iScore = 1234567;
+  ExpectCaptionsInsideTheirBoxes(OpenShown<GHiScoreWnd>(5), 0, 0, "hi-score entry");
   platform::RemoveFile("top.dat");
 }
 

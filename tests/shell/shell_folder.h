@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/gglobals.h"
 #include "platform/oplatform.h"
 
 class ShellFolder {
@@ -65,3 +66,14 @@ class ShellFolder {
   std::string folder_;
   bool ok_ = false;
 };
+
+// Saves options for a game in a window at 1024 x 768 in the working folder
+// (a test display has no full-screen mode of that size) and puts the
+// options record back to its defaults, for the game to read at start.
+inline void SaveWindowedOptions() {
+  GOptions windowed;
+  windowed.iFullscreen = false;
+  windowed.iResolution = 1;
+  windowed.Save();
+  gOptions.SetDefaults();
+}

@@ -128,6 +128,13 @@ void FakeRenderer::GetMatrix(float* out, int matrix) {
 
 bool FakeRenderer::CopyFrameToTexture(int buffer, OTexture* texture, bool) {
   Record("CopyFrameToTexture", texture, false, buffer);
+  // As the OpenGL renderer does, the texture gets an image of the frame's
+  // size (1024 x 768 rounded up to powers of two); no pixels are read.
+  if (texture && !texture->image) {
+    texture->image = ORefPtr<OTexObject>(new OTexObject);
+    texture->image->width = 1024;
+    texture->image->height = 1024;
+  }
   return true;
 }
 

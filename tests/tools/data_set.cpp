@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/opropertyset.h"
 #include "platform/oplatform.h"
 
 const std::string& LevelConfigText() {
@@ -21,6 +22,15 @@ const std::string& DataSetFolder() {
     return std::system(cmd.c_str()) == 0 ? dir : std::string();
   }();
   return folder;
+}
+
+int ArcadeLevelCount() {
+  std::vector<unsigned char> text;
+  if (!platform::ReadWholeFile(std::string(FRL_SOURCE_DIR) + "/game/rules/data/bubbles.cfg.txt", &text)) return 0;
+  text.push_back(0);
+  OPropertySet set;
+  set.Parse(reinterpret_cast<const char*>(text.data()));
+  return set.GetInt("mode1.num_levels", 0);
 }
 
 std::vector<unsigned char> ReadDataFile(const std::string& relative) {

@@ -2,6 +2,7 @@
 // loads as a group model with sound corner pointers, the names the screens
 // and the scene look up are found, and the animations play and end.
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -74,7 +75,7 @@ TEST(LoaderData, ScreensAndSceneFindTheirNamedModels) {
       {"DATA/intro.krz", {"btn_start", "btn_start_normal", "btn_start_active", "btn_start_pressed"}},
       {"DATA/options.krz", {"checkbox_music", "chkbox_normal05", "slider_pressed_sound", "btn_back_pressed"}},
       {"DATA/top_10.krz", {"btn_publish", "edit_name10", "score_text10"}},
-      {"DATA/map.krz", {"btn_pnc01", "btn_pnc51", "btn_pnc_empty_active46", "btn_pnc_active50"}},
+      {"DATA/map.krz", {"btn_pnc01", "btn_pnc31", "btn_pnc_empty_active26", "btn_pnc_active30"}},
       {"data/bonus_superstar.krz", {"checkbox_empty_pressed", "checkbox_pressed", "btn_ok_normal"}},
   };
   for (const Case& c : cases) {
@@ -88,6 +89,23 @@ TEST(LoaderData, ScreensAndSceneFindTheirNamedModels) {
       }
     }
   }
+}
+
+// A stop per arcade level of the level set, and no stop past them.
+TEST(LoaderData, MapHasAStopForEachArcadeLevelAndNoMore) {
+  const int levels = ArcadeLevelCount();
+  ASSERT_EQ(levels, 30);
+  OGroupModel group;
+  ASSERT_TRUE(LoadGroup("DATA/map.krz", &group));
+  char name[32];
+  for (int i = 1; i <= levels + 1; ++i) {
+    std::snprintf(name, sizeof name, "btn_pnc%02d", i);
+    EXPECT_TRUE(group.FindModel(name)) << name;
+  }
+  std::snprintf(name, sizeof name, "btn_pnc_normal%02d", levels + 1);
+  EXPECT_FALSE(group.FindModel(name)) << name;
+  std::snprintf(name, sizeof name, "btn_pnc%02d", levels + 2);
+  EXPECT_FALSE(group.FindModel(name)) << name;
 }
 
 TEST(LoaderData, AnimationsPlayOnceAndLoop) {

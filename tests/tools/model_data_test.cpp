@@ -85,7 +85,8 @@ std::map<std::string, std::vector<std::string>> LayoutNames() {
       options.push_back(n + Nn(i));
   t["DATA/options.krz"] = options;
   std::vector<std::string> map = join({b("btn_start"), b("btn_cancel")});
-  for (int i = 1; i <= 50; ++i) {
+  const int levels = ArcadeLevelCount();
+  for (int i = 1; i <= levels; ++i) {
     map.push_back("btn_pnc" + Nn(i));
     map.push_back("btn_pnc_normal" + Nn(i));
     map.push_back("btn_pnc_active" + Nn(i));
@@ -94,7 +95,7 @@ std::map<std::string, std::vector<std::string>> LayoutNames() {
       map.push_back("btn_pnc_empty_active" + Nn(i));
     }
   }
-  map.push_back("btn_pnc51");
+  map.push_back("btn_pnc" + Nn(levels + 1));
   t["DATA/map.krz"] = map;
   return t;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -18,6 +19,7 @@
 #include "game/visuals/gvbubble.h"
 #include "game/visuals/gvscore.h"
 #include "foundation/ochunk.h"
+#include "platform/oplatform.h"
 #include "visuals/twin_fixtures.h"
 
 using Hud = VisualTest;
@@ -86,6 +88,64 @@ TEST_F(Hud, BonusPanelIcons) {
   EXPECT_EQ(panel.icons.size(), 1u);
   panel.DeleteIcons();
   EXPECT_TRUE(panel.icons.empty());
+}
+
+// A bonus added again while its icon is still leaving gets an icon of its
+// own that shows and stays; the leaving one goes.
+TEST_F(Hud, BonusPanelIconAddedAgainWhileLeaving) {
+  GVBonusPanel panel;
+  panel.SetPosition(-5.0, -3.0);
+  panel.AddIcon(4, 1);
+  panel.RemoveIcon(4);
+  panel.Update(10.0);
+  panel.AddIcon(4, 1);
+  ASSERT_EQ(panel.icons.size(), 2u);
+  GVBubble* fresh = panel.icons[1];
+  EXPECT_EQ(fresh->m_kind, 4);
+  EXPECT_EQ(fresh->m_panelMark, 0);
+  EXPECT_EQ(fresh->m_state, GBubbleVisual::kAppearNew);
+  for (int i = 0; i < 300; ++i) panel.Update(10.0);
+  ASSERT_EQ(panel.icons.size(), 1u);
+  EXPECT_EQ(panel.icons[0], fresh);
+  ASSERT_NE(fresh->m_model, nullptr);
+  EXPECT_EQ(fresh->m_model->visible, 1);
+  EXPECT_GT(fresh->m_model->GetAxis(0).Length(), 0.1f);
+}
+
+// The hint line keeps to the screen: a long hint of two lines moves left
+// and up from its spot at (600, 10), a short one stays there.
+TEST_F(Hud, BonusPanelHintStaysOnTheScreen) {
+  GVBonusPanel panel;
+  panel.CreateFont();
+  panel.SetPosition(0.0, 0.0);
+  for (bool russian : {false, true}) {
+    gRussianTexts = russian;
+    for (int kind = 0; kind <= 11; ++kind)
+      for (int colour : {3, 13, 14, -1}) {
+        panel.ShowHint(kind, colour);
+        const std::string text = panel.lastHint;
+        size_t widest = 0, lines = 0;
+        for (size_t start = 0; start < text.size(); ++lines) {
+          size_t end = text.find('\n', start);
+          if (end == std::string::npos) end = text.size();
+          widest = std::max(widest, end - start);
+          start = end + 1;
+        }
+        const OVector3 at = panel.hint.GetPosition();
+        const float advance = panel.hint.charWidth * (1.0f + panel.hint.spacingX);
+        const float step = panel.hint.charHeight * (1.0f + panel.hint.spacingY);
+        SCOPED_TRACE(text);
+        EXPECT_GE(at.x, 0.0f);
+        EXPECT_LE(at.x + advance * widest, 1024.0f);
+        EXPECT_GE(at.y - step * (lines ? lines - 1 : 0), 0.0f);
+        EXPECT_LE(at.y + panel.hint.charHeight, 768.0f);
+        EXPECT_LE(at.x + advance * widest, 890.0f) << "over the menu button";
+        if (lines == 1 && 600.0f + advance * widest <= 890.0f) {
+          EXPECT_EQ(at, OVector3(600.0f, 10.0f, 0.0f));
+        }
+      }
+  }
+  gRussianTexts = false;
 }
 
 TEST_F(Hud, BonusPanelHint) {
@@ -206,6 +266,32 @@ TEST_F(HintFiles, ModelsLoadScaledAndPlaced) {
   auto* marker = static_cast<OGroupModel*>(hint.modelB);
   EXPECT_NEAR(marker->FindModel("target_glow")->GetPosition().y, -0.1f, 1e-6);
   EXPECT_NEAR(marker->FindModel("target_0")->GetPosition().y, 0.1f, 1e-6);
+  // Drawn facing the viewer, the target keeps its load scale.
+  hint.elapsed = hint.delay;
+  O3D viewer;
+  viewer.SetPosition(OVector3(0.0f, -50.0f, 40.0f));
+  hint.Draw(&viewer);
+  for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(hint.modelB->GetAxis(axis).Length(), 30.0f, 1e-3) << axis;
+}
+
+// Without its file the progress bar ends the game as every missing data
+// file does: the message, then exit code 255.
+TEST_F(HintFiles, AMissingProgressBarEndsWith255) {
+  struct Exit {
+    int code;
+  };
+  platform::SetExitHandler([](int code) { throw Exit{code}; });
+  testing::internal::CaptureStderr();
+  int code = -1;
+  try {
+    CLineIndicator bar;
+  } catch (const Exit& e) {
+    code = e.code;
+  }
+  const std::string told = testing::internal::GetCapturedStderr();
+  platform::SetExitHandler(nullptr);
+  EXPECT_EQ(code, 255);
+  EXPECT_NE(told.find("Some files are corrupted!"), std::string::npos) << told;
 }
 
 TEST_F(Hud, RussianEdition) {

@@ -1,6 +1,7 @@
 // The game scene on an X display: built on a window with the OpenGL
 // renderer, both kinds of level are drawn with more than the clear colour.
 #include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,8 +17,11 @@
 #include "game/visuals/gvgun.h"
 #include "game/visuals/gvisualspace.h"
 #include "game/visuals/gvisualspace_parts.h"
+#include "gui/o3dbutton.h"
 #include "render/oglrenderer.h"
 #include "render/oscreenmode.h"
+#include "platform/oplatform.h"
+#include "render/orenderer.h"
 #include "render/owindow.h"
 #include "visuals_data.h"
 
@@ -54,14 +58,19 @@ class SceneOnDisplay : public ::testing::Test {
   }
   // The picture in the back buffer: pixels that differ from the black clear colour.
   int LitPixels(const char* shotName) {
+    const std::vector<unsigned char> p = Pixels(shotName);
+    int lit = 0;
+    for (size_t i = 0; i < p.size(); i += 3)
+      if (p[i] > 8 || p[i + 1] > 8 || p[i + 2] > 8) ++lit;
+    return lit;
+  }
+  // The back buffer's RGB pixels, rows from the bottom.
+  std::vector<unsigned char> Pixels(const char* shotName) {
     const int w = window.width, h = window.height;
     std::vector<unsigned char> p(static_cast<size_t>(w) * h * 3);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, p.data());
-    int lit = 0;
-    for (size_t i = 0; i < p.size(); i += 3)
-      if (p[i] > 8 || p[i + 1] > 8 || p[i + 2] > 8) ++lit;
     if (const char* dir = std::getenv("FRL_SCENE_SHOTS")) {
       std::string path = std::string(dir) + "/" + shotName + ".ppm";
       if (FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -70,7 +79,7 @@ class SceneOnDisplay : public ::testing::Test {
         std::fclose(f);
       }
     }
-    return lit;
+    return p;
   }
 
   std::unique_ptr<DataFolderScope> in;
@@ -130,20 +139,65 @@ TEST_F(SceneOnDisplay, BubblesTheGunAndTheNextBubbleAreDrawnOnTheField) {
   }
   scene->Draw(true);
   EXPECT_EQ(GL_NO_ERROR, glGetError());
-  EXPECT_GT(LitPixels("scene-bubbles"), window.width * window.height / 2);
+  const std::vector<unsigned char> with = Pixels("scene-bubbles");
+  // Where each bubble, the gun's loaded bubble and the next bubble are
+  // projected, the frame changes when they are hidden.
+  std::vector<GVBubble*> shown;
+  for (auto& b : bubbles) shown.push_back(b.get());
+  shown.push_back(static_cast<GVBubble*>(gun.CurrentBubble()));
+  shown.push_back(static_cast<GVBubble*>(gun.NextBubble()));
+  std::vector<OVector3> at;
+  for (GVBubble* b : shown) {
+    ASSERT_TRUE(b && b->m_model);
+    OMatrix world;
+    b->m_model->GetWorldMatrix(&world);
+    at.push_back(ProjectToWindow(scene->m_camera.GetScreenMatrix(), world * OVector3(0.0f, 0.0f, 0.0f)));
+    b->m_model->visible = 0;
+  }
+  scene->Draw(true);
+  const std::vector<unsigned char> without = Pixels("scene-no-bubbles");
+  const int w = window.width, h = window.height;
+  for (size_t i = 0; i < at.size(); ++i) {
+    const int cx = static_cast<int>(at[i].x), cy = static_cast<int>(at[i].y);
+    ASSERT_TRUE(cx >= 4 && cy >= 4 && cx < w - 4 && cy < h - 4) << i;
+    int changed = 0;
+    for (int y = cy - 4; y <= cy + 4; ++y)
+      for (int x = cx - 4; x <= cx + 4; ++x) {
+        const size_t k = (static_cast<size_t>(y) * w + x) * 3;
+        if (std::abs(with[k] - without[k]) + std::abs(with[k + 1] - without[k + 1]) +
+                std::abs(with[k + 2] - without[k + 2]) > 30)
+          ++changed;
+      }
+    EXPECT_GE(changed, 20) << (i < bubbles.size() ? "bubble " : i == bubbles.size() ? "loaded bubble " : "next bubble ")
+                           << i;
+  }
   scene->DetachAll();
 }
 
-// Without a renderer the scene makes its own, with the water's reflection
-// and the projected texture, and deletes it again.
-TEST(SceneOwnRenderer, IsMadeAndDeletedWithTheScene) {
-  const char* d = std::getenv("DISPLAY");
-  if (!d || !*d) GTEST_SKIP() << "no DISPLAY: test needs an X server";
-  ASSERT_FALSE(VisualsDataFolder().empty()) << "make-data failed";
-  DataFolderScope in(VisualsDataFolder());
+// A window of its own on the display, in the data set's folder, and no
+// renderer yet: the scene makes its own.
+class SceneOwnRenderer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d) GTEST_SKIP() << "no DISPLAY: test needs an X server";
+    ASSERT_FALSE(VisualsDataFolder().empty()) << "make-data failed";
+    in.reset(new DataFolderScope(VisualsDataFolder()));
+    ASSERT_TRUE(window.Create("Frelloon Voyage", "Frelloon Voyage", 1024, 768, 1));
+    ASSERT_EQ(nullptr, gRenderer);
+  }
+  void TearDown() override {
+    ResetScreenMode(true);
+    if (window.native) window.DestroyNativeWindow();
+    in.reset();
+  }
+  std::unique_ptr<DataFolderScope> in;
   PlainWindow window;
-  ASSERT_TRUE(window.Create("Frelloon Voyage", "Frelloon Voyage", 1024, 768, 1));
-  ASSERT_EQ(nullptr, gRenderer);
+};
+
+// The scene's own renderer comes with the water's reflection and the
+// projected texture, and goes with the scene.
+TEST_F(SceneOwnRenderer, IsMadeAndDeletedWithTheScene) {
   {
     GVisualSpace scene(&window);
     ASSERT_NE(nullptr, gRenderer);
@@ -160,8 +214,57 @@ TEST(SceneOwnRenderer, IsMadeAndDeletedWithTheScene) {
     EXPECT_FALSE(scene.IsFogShown());
   }
   EXPECT_EQ(nullptr, gRenderer);
+}
+
+struct ExitCalled {
+  int code;
+};
+
+// Builds the scene (which makes its own renderer) and returns the exit code
+// it ended with (-1: it did not end) and what it told the player.
+int SceneExitCode(OWindow* window, std::string* told) {
+  platform::SetExitHandler([](int code) { throw ExitCalled{code}; });
+  testing::internal::CaptureStderr();
+  int code = -1;
+  try {
+    GVisualSpace scene(window);
+  } catch (const ExitCalled& e) {
+    code = e.code;
+  }
+  *told = testing::internal::GetCapturedStderr();
+  platform::SetExitHandler(nullptr);
+  // The scene never finished: nothing of it may stay installed.
+  gVisualSpace = nullptr;
+  gSceneHooks = nullptr;
+  return code;
+}
+
+constexpr char kNoAcceleration[] = "Your current video driver does not support OpenGL 3D acceleration.";
+
+// A renderer that cannot be made ends the game where the player sees it:
+// the message about the video driver and exit code 255, whether no pixel
+// format could be had (no window) or the OpenGL context could not be made.
+TEST(SceneRendererFailure, NoPixelFormatEndsWith255AndTheMessage) {
+  ASSERT_EQ(nullptr, gRenderer);
+  std::string told;
+  EXPECT_EQ(255, SceneExitCode(nullptr, &told));
+  EXPECT_NE(told.find(kNoAcceleration), std::string::npos) << told;
+  EXPECT_EQ(nullptr, gRenderer);
   ResetScreenMode(true);
-  window.DestroyNativeWindow();
+}
+
+TEST_F(SceneOwnRenderer, AContextThatCannotBeMadeEndsWith255AndTheMessage) {
+  // The platform now asks for an OpenGL version no driver has: context
+  // creation fails for this window.
+  int major = 0;
+  SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 99);
+  std::string told;
+  const int code = SceneExitCode(&window, &told);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+  EXPECT_EQ(255, code);
+  EXPECT_NE(told.find(kNoAcceleration), std::string::npos) << told;
+  EXPECT_EQ(nullptr, gRenderer);
 }
 
 }  // namespace

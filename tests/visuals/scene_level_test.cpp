@@ -3,6 +3,7 @@
 // renderer, and the mouse turned into shots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -122,9 +123,15 @@ TEST_F(SceneOnDataSet, WhileTheFogShowsOnlyTheFogMovesAndTheFrameIsTheCapturedPi
   EXPECT_LT(scene->m_fog->alpha, alpha);
 
   renderer->Clear();
+  ASSERT_TRUE(scene->m_fog->texture && scene->m_fog->texture->image);
   scene->Draw(false);
   EXPECT_EQ(1, renderer->Count("Present"));
   EXPECT_EQ(0, renderer->Count("CopyFrameToTexture"));
+  // The fog pass: the captured picture is drawn, and nothing of the scene
+  // (its depth test is never applied).
+  EXPECT_NE(std::find(renderer->textures.begin(), renderer->textures.end(), scene->m_fog->texture.Get()),
+            renderer->textures.end());
+  EXPECT_EQ(0, renderer->Count("SetDepthTest"));
 
   // The old picture fades out, the new one is captured and fades in.
   for (int i = 0; i < 200 && scene->m_fog->mode == 0; ++i) scene->Update(50.0);

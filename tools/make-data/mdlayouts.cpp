@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/opropertyset.h"
 #include "mdcommon.h"
 #include "mdimage.h"
 #include "mdlayouts.h"
 #include "mdmodel.h"
 #include "mdmodels.h"
 #include "mdtextures.h"
+#include "platform/oplatform.h"
 
 namespace md {
 
@@ -225,8 +227,22 @@ void CheckBox(Node& g, const std::string& prefix, const std::string& suffix, flo
 
 void Logos(const std::string& out) {
   Layout l("logos", false);
-  // Three logos: the title, a friendly line and a ring of bubbles. Each is
-  // faded by the screen and animated.
+  // Three logos: a ring of bubbles, the title and a friendly line. Each is
+  // faded by the screen and animated. The screen draws them in this order
+  // with the depth test on: the ring, furthest back, comes first, so the
+  // see-through parts of the quads in front of it cut nothing out of it.
+  auto bubbles = std::make_shared<Image>(512, 512, Rgba{1, 1, 1, 0});
+  Rng rng(3);
+  for (int i = 0; i < 26; ++i) {
+    float a = 2 * kPi * i / 26, r = 200 + rng.R(-30, 30), br = rng.R(8, 22);
+    float x = 256 + r * std::cos(a), y = 256 + r * std::sin(a);
+    FillCircle(*bubbles, x, y, br, C(0xBFF0FF, 0.5f));
+    FillCircle(*bubbles, x - br * 0.3f, y - br * 0.35f, br * 0.35f, C(0xFFFFFF, 0.9f));
+  }
+  Node& b = l.Quad("logo_bubbles", 0, 0, 900, 900, -5, bubbles);
+  b.anims.push_back(Turn(4000, {AxisAngle({0, 0, 1}, 0), AxisAngle({0, 0, 1}, 0.4f)}));
+  b.anims.back().times = {0, 1};
+  b.anims.back().quats = {AxisAngle({0, 0, 1}, 0), AxisAngle({0, 0, 1}, 0.4f)};
   auto title = std::make_shared<Image>(1024, 256, Rgba{1, 1, 1, 0});
   Caption(*title, "Frelloon Voyage", 512, 128, 150, C(0xFFFFFF), C(0x9CE8FF), C(0x0B2A55), 6);
   Node& t = l.Quad("logo_title", 0, 60, 820, 205, 0, title);
@@ -245,18 +261,6 @@ void Logos(const std::string& out) {
   rise.times = {0, 1};
   rise.vectors = {{0, -140, 0}, {0, -90, 0}};
   s.anims.push_back(rise);
-  auto bubbles = std::make_shared<Image>(512, 512, Rgba{1, 1, 1, 0});
-  Rng rng(3);
-  for (int i = 0; i < 26; ++i) {
-    float a = 2 * kPi * i / 26, r = 200 + rng.R(-30, 30), br = rng.R(8, 22);
-    float x = 256 + r * std::cos(a), y = 256 + r * std::sin(a);
-    FillCircle(*bubbles, x, y, br, C(0xBFF0FF, 0.5f));
-    FillCircle(*bubbles, x - br * 0.3f, y - br * 0.35f, br * 0.35f, C(0xFFFFFF, 0.9f));
-  }
-  Node& b = l.Quad("logo_bubbles", 0, 0, 900, 900, -5, bubbles);
-  b.anims.push_back(Turn(4000, {AxisAngle({0, 0, 1}, 0), AxisAngle({0, 0, 1}, 0.4f)}));
-  b.anims.back().times = {0, 1};
-  b.anims.back().quats = {AxisAngle({0, 0, 1}, 0), AxisAngle({0, 0, 1}, 0.4f)};
   Write(out, "DATA/logos.krz", l);
 }
 
@@ -340,8 +344,11 @@ void Help(const std::string& out) {
          PanelImage(512, 356, "Credits", {"Frelloon Voyage 1.2", "", "Design, code, pictures and music", "made by the Frelloon crew.",
                                           "", "Thanks for playing!"},
                     20, 32));
-  l.Button("btn_help", "How to play", -300, -320);
-  l.Button("btn_bonuses", "Bonuses", 0, -320);
+  // Each caption names both pages its button can open: "btn_help" the rules
+  // (from the other pages) or the bonuses (from the rules), "btn_bonuses"
+  // the credits or (from the credits) the bonuses.
+  l.Button("btn_help", "Rules & bonuses", -300, -320);
+  l.Button("btn_bonuses", "Credits & bonuses", 0, -320);
   l.Button("btn_ok", "OK", 300, -320);
   Write(out, "DATA/help.krz", l);
 }
@@ -560,7 +567,7 @@ void Map(const std::string& out) {
     }
   Caption(*chart, "Voyage map", 256, 30, 34);
   l.Quad("map_background", 0, 0, 1024, 768, -20, chart);
-  const int levels = kMapLevels;
+  const int levels = MapLevels();
   auto point = [&](int i) {  // level i (0-based) along a winding route
     int row = i / 10, col = i % 10;
     if (row % 2) col = 9 - col;
@@ -592,6 +599,24 @@ void Map(const std::string& out) {
 }
 
 }  // namespace
+
+int MapLevels() {
+  static const int levels = [] {
+    std::vector<unsigned char> text;
+    OPropertySet set;
+    if (platform::ReadWholeFile(FRL_LEVEL_SET_TEXT, &text)) {
+      text.push_back(0);
+      set.Parse(reinterpret_cast<const char*>(text.data()));
+    }
+    // The map's names count stops with two digits.
+    const int n = std::min(set.GetInt("mode1.num_levels", 0), 98);
+    if (n > 0) return n;
+    std::fprintf(stderr, "make-data: no arcade level count in %s; the map gets %d stops\n", FRL_LEVEL_SET_TEXT,
+                 kFallbackMapLevels);
+    return kFallbackMapLevels;
+  }();
+  return levels;
+}
 
 void WriteLayouts(const std::string& out) {
   Logos(out);

@@ -1,19 +1,48 @@
 // The adapters through which the rules reach the bank and the music player.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "audio/ogameaudio.h"
 #include "audio/osound.h"
-#include "audio_files.h"
-
-using namespace audiotest;
+#include "game/shell/gaudioseams.h"
 
 namespace {
 
+// A mono 16-bit 44100 Hz PCM file of the given samples.
+void WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
+  std::vector<unsigned char> b;
+  auto put = [&b](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
+  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  put(36 + data, 4);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put(16, 4);
+  put(1, 2);
+  put(1, 2);
+  put(44100, 4);
+  put(88200, 4);
+  put(2, 2);
+  put(16, 2);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  put(data, 4);
+  for (int16_t s : samples) put(static_cast<uint16_t>(s), 2);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  std::fwrite(b.data(), 1, b.size(), f);
+  std::fclose(f);
+}
+
 TEST(GameAudio, EffectsPlayOnceAndAPlayingEffectGoesOn) {
-  std::string dir = ScratchFolder("game");
-  WriteFile(dir + "/0.wav", Wav16(WavSpec(), std::vector<int16_t>(100, 1000)));
+  const std::string dir = "gameaudio";
+  std::filesystem::create_directories(dir);
+  WriteWav(dir + "/0.wav", std::vector<int16_t>(100, 1000));
   std::unique_ptr<OAudioDevice> device(OAudioDevice::CreateDetached(1, 44100, 16));
   OSoundBank bank(device.get(), nullptr, (dir + "/").c_str());
   bank.Load(1);

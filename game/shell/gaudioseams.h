@@ -1,8 +1,9 @@
 // The game rules reach the audio through two small interfaces; these
-// adapters put the sound bank and the music player behind them. Header only,
-// so that the audio library does not link the rules: the shell makes them
-// once the audio is loaded, installs them as gSoundOutput and gMusicOutput,
-// and clears those pointers before the manager goes away.
+// adapters put the sound bank and the music player behind them. They belong
+// to the shell, which wires the rules to the audio: it makes them once the
+// audio is loaded, installs them as gSoundOutput and gMusicOutput, and clears
+// those pointers before the manager goes away. The audio library itself
+// knows nothing of the rules.
 #pragma once
 
 #include "audio/omusicplayer.h"

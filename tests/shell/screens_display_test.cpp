@@ -1,0 +1,382 @@
+// Every screen the shell opens, and a game in play of both kinds, drawn by
+// the real main window on an X display at 1024 x 768 and read back: no
+// screen is black, every field caption lies in its box and in the window,
+// and the parts that must show (the intro's version line, the scores of the
+// top ten, the logo's ring behind the title, the HUD texts and the bonus
+// hint line) put ink where they belong. A part is looked for by drawing the
+// frame with and without it. Skipped without a display.
+//
+// FRL_SCREEN_SHOTS=FOLDER also writes every frame looked at as a numbered
+// PPM file there (tools/screens.sh lays them out as a contact sheet).
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/rules/ggame.h"
+#include "game/shell/gglobals.h"
+#include "game/shell/gscreens.h"
+#include "game/shell/gshelllinks.h"
+#include "game/shell/omainwindow.h"
+#include "game/visuals/gvbonuspanel.h"
+#include "game/visuals/gvisualspace.h"
+#include "game/visuals/gvscore.h"
+#include "gui/ointerface.h"
+#include "platform/oplatform.h"
+#include "platform/sdl/osdlplatform.h"
+#include "shell/caption_bounds.h"
+#include "shell/shell_folder.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// Window pixels, rows from the bottom as OpenGL reads them (the screen
+// units of the 1024 x 768 screen camera).
+struct Rect {
+  int x0, y0, x1, y1;
+};
+
+struct Shot {
+  std::vector<unsigned char> rgb;
+  const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * kWidth + x) * 3]; }
+  bool Lit(int x, int y) const {
+    const unsigned char* p = At(x, y);
+    return p[0] > 24 || p[1] > 24 || p[2] > 24;
+  }
+};
+
+// Share of the pixels of r that are not black.
+double LitShare(const Shot& s, Rect r) {
+  int lit = 0, all = 0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x, ++all) lit += s.Lit(x, y) ? 1 : 0;
+  return all ? static_cast<double>(lit) / all : 0.0;
+}
+
+// Pixels of r that differ clearly between the two frames.
+int Changed(const Shot& a, const Shot& b, Rect r) {
+  int n = 0;
+  for (int y = std::max(r.y0, 0); y < std::min(r.y1, kHeight); ++y)
+    for (int x = std::max(r.x0, 0); x < std::min(r.x1, kWidth); ++x) {
+      const unsigned char* p = a.At(x, y);
+      const unsigned char* q = b.At(x, y);
+      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60) ++n;
+    }
+  return n;
+}
+
+// The extent of a screen-camera text in screen units (character cells).
+Rect TextExtent(OText& t) {
+  std::vector<OTextQuad> quads;
+  t.Layout(&quads);
+  const OVector3 at = t.GetPosition();
+  const float scale = t.GetAxis(0).Length();
+  Rect r{kWidth * 4, kHeight * 4, -kWidth * 4, -kHeight * 4};
+  for (const OTextQuad& q : quads) {
+    if (q.code == ' ' || q.code == '\n') continue;
+    r.x0 = std::min(r.x0, static_cast<int>(at.x + q.x * scale));
+    r.y0 = std::min(r.y0, static_cast<int>(at.y + q.y * scale));
+    r.x1 = std::max(r.x1, static_cast<int>(at.x + (q.x + t.charWidth) * scale + 1));
+    r.y1 = std::max(r.y1, static_cast<int>(at.y + (q.y + t.charHeight) * scale + 1));
+  }
+  return r;
+}
+
+bool InsideWindow(Rect r) { return r.x0 >= 0 && r.y0 >= 0 && r.x1 <= kWidth && r.y1 <= kHeight && r.x0 < r.x1; }
+
+class ScreensOnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d) GTEST_SKIP() << "no DISPLAY: test needs an X server";
+    folder_ = std::make_unique<ShellFolder>("shell-display");
+    ASSERT_TRUE(folder_->ok());
+    SaveWindowedOptions();
+    gAssetsLoaded = false;
+    ASSERT_TRUE(platform::InitVideo());
+    ASSERT_TRUE(gMainWindow.Create("Frelloon Voyage", "Frelloon Voyage", kWidth, kHeight, 1));
+    ASSERT_EQ(gMainWindow.width, kWidth);
+    ASSERT_EQ(gMainWindow.height, kHeight);
+    shots_ = std::getenv("FRL_SCREEN_SHOTS");
+  }
+  void TearDown() override {
+    if (gMainWindow.native) {
+      gMainWindow.OnClose();
+      gMainWindow.DestroyNativeWindow();
+    }
+    gRussianEdition = gRussianTexts = false;
+    gOptions.SetDefaults();
+    folder_.reset();
+  }
+
+  // A frame as the main loop runs it.
+  static void Frame(double ms) {
+    if (OInterface* root = gMainWindow.GetInterface()) root->Update(static_cast<float>(ms));
+    gMainWindow.OnFrame(ms);
+  }
+  // The presented frame, read back (and written out when asked and kept).
+  Shot Grab(const std::string& name, bool keep = true) {
+    Shot s;
+    s.rgb.resize(static_cast<size_t>(kWidth) * kHeight * 3);
+    // The software renderer's swap copies the back buffer to the window and
+    // keeps it: what was presented is still there.
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, s.rgb.data());
+    if (shots_ && keep) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%02d-", shotCount_++);
+      if (FILE* f = std::fopen((std::string(shots_) + "/" + number + name + ".ppm").c_str(), "wb")) {
+        std::fprintf(f, "P6 %d %d 255\n", kWidth, kHeight);
+        for (int y = kHeight - 1; y >= 0; --y) std::fwrite(s.At(0, y), 1, kWidth * 3, f);
+        std::fclose(f);
+      }
+    }
+    return s;
+  }
+  // Opens screen id and runs frames until its zoom-in is over. The
+  // once-only load runs under the first intro only.
+  GInterface* Open(int id) {
+    gMainWindow.ShowScreen(id);
+    if (gAssetsLoaded) gLoadAssetsPending = false;
+    GInterface* screen = gCurrentScreen;
+    for (int i = 0; i < 20 && screen && screen->GetScreenState() < 2; ++i) Frame(250.0);
+    // The game scene shows no screen while its fog still shows.
+    for (int i = 0; i < 100 && gVisualSpace && gVisualSpace->IsFogShown(); ++i) Frame(100.0);
+    EXPECT_NE(screen, nullptr) << "screen " << id;
+    if (screen) {
+      EXPECT_EQ(screen->GetScreenState(), 2) << "screen " << id;
+    }
+    Frame(0.0);
+    return screen;
+  }
+  // The same frame drawn again with a part hidden: the pixels of the part.
+  Shot Without(const std::function<void(bool)>& show, const std::string& name) {
+    show(false);
+    Frame(0.0);
+    Shot s = Grab(name + "-without", false);
+    show(true);
+    Frame(0.0);
+    return s;
+  }
+  // Hidden, the part takes away ink inside `where` (and at least `least` pixels).
+  void ExpectInk(const Shot& with, const std::function<void(bool)>& show, Rect where, int least,
+                 const std::string& name) {
+    const Shot without = Without(show, name);
+    EXPECT_GE(Changed(with, without, where), least) << name;
+  }
+
+  std::unique_ptr<ShellFolder> folder_;
+  const char* shots_ = nullptr;
+  static int shotCount_;
+};
+
+int ScreensOnDisplay::shotCount_ = 0;
+
+const Rect kWhole{0, 0, kWidth, kHeight};
+
+TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
+  // The logo: the ring of bubbles shows through the see-through parts of the
+  // title and the line in front of it.
+  auto* logo = dynamic_cast<GLogoWnd*>(gCurrentScreen);
+  ASSERT_NE(logo, nullptr);
+  Frame(0.0);
+  const Shot logoShot = Grab("logo");
+  EXPECT_GT(LitShare(logoShot, kWhole), 0.05);
+  {
+    auto titles = [&](bool shown) {
+      for (unsigned i = 1; i <= 2; ++i)
+        if (ORefPtr<OModel> m = logo->scene.GetChild(i)) m->visible = shown ? 1 : 0;
+    };
+    const Shot ringOnly = Without(titles, "logo");
+    // The ring's pixels inside the boxes of the title and the line, where
+    // those quads lie in front of it, stay lit.
+    int cut = 0, ring = 0;
+    for (unsigned i = 1; i <= 2; ++i) {
+      ORefPtr<OModel> quad = logo->scene.GetChild(i);
+      ASSERT_TRUE(quad);
+      OVector3 lo, hi;
+      quad->ComputeBoundingBox(&lo, &hi);
+      OMatrix world;
+      quad->GetWorldMatrix(&world);
+      const OVector3 a = ProjectToWindow(gGuiCamera.GetScreenMatrix(), world * lo);
+      const OVector3 b = ProjectToWindow(gGuiCamera.GetScreenMatrix(), world * hi);
+      for (int y = std::max(0, static_cast<int>(std::min(a.y, b.y))); y < std::min(kHeight, static_cast<int>(std::max(a.y, b.y))); ++y)
+        for (int x = std::max(0, static_cast<int>(std::min(a.x, b.x))); x < std::min(kWidth, static_cast<int>(std::max(a.x, b.x))); ++x) {
+          if (!ringOnly.Lit(x, y)) continue;
+          ++ring;
+          if (!logoShot.Lit(x, y)) ++cut;
+        }
+    }
+    EXPECT_GT(ring, 300);
+    EXPECT_LT(cut, ring / 20) << "the title cuts boxes out of the ring";
+  }
+
+  // The intro in both editions: its picture and the version line, at the
+  // bottom left. The once-only load under the first one loads the letters
+  // of both editions (the Russian program loads its own from the start).
+  gRussianTexts = true;
+  for (bool russian : {false, true}) {
+    gRussianEdition = russian;
+    auto* intro = dynamic_cast<GIntroWnd*>(Open(kShowIntro));
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(gAssetsLoaded);
+    const std::string name = russian ? "intro-ru" : "intro";
+    const Shot shot = Grab(name);
+    EXPECT_GT(LitShare(shot, kWhole), 0.9) << name;
+    const Rect line = TextExtent(intro->versionLine);
+    EXPECT_TRUE(InsideWindow(line)) << name;
+    ExpectInk(shot, [&](bool s) { intro->versionLine.visible = s ? 1 : 0; }, line, 150, name + "-version");
+  }
+  gRussianEdition = gRussianTexts = false;
+  gMainWindow.ShowScreen(kShowIntroEnd);
+  ASSERT_NE(gMainWindow.m_game, nullptr);
+
+  // Scores in the table of the kind shown.
+  GHiScoreTable& table = gHiScoreTables[0];
+  table.Clear();
+  const int scores[] = {98765, 54321, 12000, 9000, 4321, 1200, 800, 640, 150, 20};
+  for (int i = 0; i < GHiScoreTable::kRows; ++i) {
+    char who[24];
+    std::snprintf(who, sizeof who, "Player %d", i + 1);
+    table.Insert(who, scores[i], 1);
+  }
+  table.Save(0);
+
+  // The editions share the layouts; the Russian rows are the screens whose
+  // texts the edition draws itself.
+  struct Row {
+    const char* name;
+    int id;
+    std::function<void()> before;
+    bool russian = false;
+  };
+  const std::vector<Row> rows = {
+      {"main-menu", kShowMainMenu, nullptr},
+      {"options", kShowOptions, nullptr},
+      {"game-kind", kShowPickGame, nullptr},
+      {"help", kShowHelp, nullptr},
+      {"history", kShowHistory, [] { gOptions.GameKind = 1; }},
+      {"tips", kShowTutorial, nullptr},
+      {"continue", kShowContinue, nullptr},
+      {"quit", kShowQuitQuestion, nullptr},
+      {"bonus-hint", kShowNextBonusInfo,
+       [] {
+         gOptions.iBonusInfoList = "bonus_superstar.krz";
+         gOptions.iBonusInfoIndex = 0;
+       }},
+      {"level-map", kShowMap, [] { gOptions.GameKind = 1; }},
+      {"hi-score-entry", kShowHiScoreEntry, [] { gOptions.iScore = 77777; }},
+      {"top-ten", kShowTopTen, nullptr},
+      {"top-ten-highlighted", kShowTopTenHighlighted, [] { gOptions.iLastHiScoreRow = 2; }},
+      {"hi-score-entry-ru", kShowHiScoreEntry, [] { gOptions.iScore = 77777; }, true},
+      {"top-ten-ru", kShowTopTen, nullptr, true},
+      {"final-won", kShowFinal, [] { gOptions.iFinalVariant = true; }},
+      {"final-voyage", kShowFinal,
+       [] {
+         gOptions.iFinalVariant = false;
+         gOptions.GameKind = 1;
+       }},
+      {"final-casual", kShowFinal,
+       [] {
+         gOptions.iFinalVariant = false;
+         gOptions.GameKind = 0;
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    gRussianEdition = gRussianTexts = row.russian;
+    gOptions.GameKind = 0;
+    if (row.before) row.before();
+    GInterface* screen = Open(row.id);
+    ASSERT_NE(screen, nullptr);
+    const Shot shot = Grab(row.name);
+    EXPECT_GT(LitShare(shot, kWhole), 0.5);
+    if (row.id == kShowHiScoreEntry || row.id == kShowTopTen || row.id == kShowTopTenHighlighted)
+      ExpectCaptionsInsideTheirBoxes(screen, kWidth, kHeight, row.name);
+    if (auto* top = dynamic_cast<GTop10Wnd*>(screen)) {
+      // Every score of the table has ink in its own box.
+      auto scoresShown = [&](bool s) {
+        for (O3DEdit* f : top->scoreFields) f->caption->visible = s ? 1 : 0;
+      };
+      const Shot without = Without(scoresShown, row.name);
+      for (O3DEdit* f : top->scoreFields) {
+        // Hit areas are window points, rows from the bottom as read back.
+        const Rect box{static_cast<int>(f->x0), static_cast<int>(f->y0), static_cast<int>(f->x1),
+                       static_cast<int>(f->y1)};
+        EXPECT_GE(Changed(shot, without, box), 40) << row.name << " score " << f->caption->GetText();
+      }
+    }
+    if (auto* help = dynamic_cast<GHelpWnd*>(screen)) {
+      // Each page shows.
+      for (int click = 0; click < 2; ++click) {
+        bool handled = true;
+        help->OnChildClick(help->bonusesButton, 1, &handled);
+        Frame(0.0);
+        EXPECT_GT(LitShare(Grab(std::string(row.name) + "-page" + std::to_string(help->page)), kWhole), 0.5);
+      }
+    }
+  }
+
+  // A game in play of each kind, in both editions: the HUD's texts and the
+  // bonus hint line are on the screen and have ink where they are.
+  for (bool russian : {false, true}) {
+    for (int kind : {0, 1}) {
+      const std::string name = std::string(kind ? "play-voyage" : "play-casual") + (russian ? "-ru" : "");
+      SCOPED_TRACE(name);
+      gRussianEdition = gRussianTexts = russian;
+      gMainWindow.SetInterface(nullptr);
+      DeleteModalRoot();
+      gCurrentScreen = nullptr;
+      gOptions.GameKind = kind;
+      gOptions.iLevel = 0;
+      gMainWindow.ShowScreen(kShowNewGame);
+      GGame* game = gMainWindow.m_game;
+      ASSERT_NE(game, nullptr);
+      ASSERT_NE(gVisualSpace, nullptr);
+      for (int i = 0; i < 100 && gVisualSpace->IsFogShown(); ++i) Frame(100.0);
+      ASSERT_FALSE(gVisualSpace->IsFogShown());
+      gVisualSpace->ShowBonusHint(2, 13);  // a long hint of two lines
+      Frame(0.0);
+      const Shot shot = Grab(name);
+      EXPECT_GT(LitShare(shot, kWhole), 0.5);
+
+      GVBonusPanel& panel = *gVisualSpace->m_bonus_panel;
+      ASSERT_TRUE(panel.IsHintShown());
+      const Rect hint = TextExtent(panel.hint);
+      EXPECT_TRUE(InsideWindow(hint)) << "hint " << hint.x0 << ".." << hint.x1 << ", " << hint.y0 << ".." << hint.y1;
+      const Shot noHint = Without([&](bool s) { panel.hint.visible = s ? 1 : 0; }, name + "-hint");
+      // Both lines have ink.
+      const int mid = (hint.y0 + hint.y1) / 2;
+      EXPECT_GE(Changed(shot, noHint, Rect{hint.x0, mid, hint.x1, hint.y1}), 200) << "first line";
+      EXPECT_GE(Changed(shot, noHint, Rect{hint.x0, hint.y0, hint.x1, mid}), 200) << "second line";
+
+      for (OText* text : gVisualSpace->m_overlay_texts) {
+        if (!text->visible || !text->GetText()) continue;
+        const Rect r = TextExtent(*text);
+        EXPECT_TRUE(InsideWindow(r)) << "\"" << text->GetText() << "\"";
+        ExpectInk(shot, [&](bool s) { text->visible = s ? 1 : 0; }, r, 100, name + "-overlay");
+      }
+      GVTryLeft* tries = gVisualSpace->m_try_left;
+      if (tries && tries->visible && tries->text.visible && tries->text.GetText()) {
+        const Rect r = TextExtent(tries->text);
+        EXPECT_TRUE(InsideWindow(r)) << "shots remaining";
+        // Most of the text's cells show (not hidden under the bar).
+        const Shot noTries = Without([&](bool s) { tries->text.visible = s ? 1 : 0; }, name + "-tries");
+        const int cells = static_cast<int>(std::string(tries->text.GetText()).size());
+        EXPECT_GE(Changed(shot, noTries, r), cells * 40) << "shots remaining";
+      }
+      gVisualSpace->m_bonus_panel->HideHint();
+    }
+  }
+}
+
+}  // namespace
