@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/oencryptedfile.h"
 #include "foundation/ofilekeys.h"
@@ -25,6 +26,11 @@
 extern char** environ;
 
 namespace {
+
+// Each edition's program lies in its own game folder.
+std::string ProgramPath(const std::string& program) {
+  return std::string(FRL_BINARY_DIR) + (program == "frelloons-ru" ? "/game-ru/" : "/game/") + program;
+}
 
 bool HaveDisplay() {
   const char* d = std::getenv("DISPLAY");
@@ -96,7 +102,7 @@ int Terminate(pid_t pid) {
 
 TEST_F(GameFolder, EditionProgramStartsAndQuitsOnTerminate) {
   for (const char* program : {"frelloons", "frelloons-ru"}) {
-    const std::string path = std::string(FRL_BINARY_DIR) + "/game/" + program;
+    const std::string path = ProgramPath(program);
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     // The system's display libraries keep a little memory to the end.
     const std::string lsan = std::string("suppressions=") + FRL_SOURCE_DIR +
@@ -121,33 +127,52 @@ namespace {
 
 // Without options the game asks for full screen at 1024 x 768; a display
 // that has no such mode (the test display) makes the window creation fail:
-// the message, no main loop, the options saved, exit code 1.
+// the message, no main loop, the options saved, exit code 1. Only the
+// English edition writes the failed switch into its log.
 TEST(GameWithoutDisplayMode, WindowCreationFailsWithExitCodeOne) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   ShellFolder folder("shell-nomode");
   ASSERT_TRUE(folder.ok());
-  ASSERT_TRUE(platform::WriteFileAtomically("game1.sav", "x", 1));
-  const std::string path = std::string(FRL_BINARY_DIR) + "/game/frelloons";
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  const std::string lsan = std::string("suppressions=") + FRL_SOURCE_DIR +
-                           "/tests/lsan.supp:print_suppressions=0";
-  setenv("LSAN_OPTIONS", lsan.c_str(), 1);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
-  int status = 0;
-  bool ended = false;
-  for (int i = 0; i < 60 && !ended; ++i) {
-    usleep(250 * 1000);
-    ended = waitpid(pid, &status, WNOHANG) == pid;
+  const struct {
+    const char* program;
+    bool logsTheFailure;
+  } editions[] = {{"frelloons", true}, {"frelloons-ru", false}};
+  for (const auto& e : editions) {
+    platform::RemoveFile("options.dat");
+    ASSERT_TRUE(platform::WriteFileAtomically("game1.sav", "x", 1));
+    const std::string path = ProgramPath(e.program);
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    const std::string lsan = std::string("suppressions=") + FRL_SOURCE_DIR +
+                             "/tests/lsan.supp:print_suppressions=0";
+    setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+    const std::string log = std::string("Report-") + e.program + ".html";
+    const std::string previousLog = std::getenv("FRL_LOG_FILE") ? std::getenv("FRL_LOG_FILE") : "";
+    setenv("FRL_LOG_FILE", log.c_str(), 1);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+    if (previousLog.empty()) unsetenv("FRL_LOG_FILE");
+    else setenv("FRL_LOG_FILE", previousLog.c_str(), 1);
+    ASSERT_EQ(spawned, 0) << e.program;
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 60 && !ended; ++i) {
+      usleep(250 * 1000);
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!ended) {
+      Terminate(pid);
+      GTEST_SKIP() << "this display has the mode";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << e.program;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << e.program;
+    EXPECT_TRUE(platform::FileExists("options.dat")) << e.program;
+    EXPECT_FALSE(platform::FileExists("game1.sav")) << e.program;  // unreadable options drop the saves
+    std::vector<unsigned char> text;
+    ASSERT_TRUE(platform::ReadWholeFile(log, &text)) << e.program;
+    const std::string report(text.begin(), text.end());
+    EXPECT_NE(report.find("Current screen mode is"), std::string::npos) << e.program;
+    EXPECT_EQ(report.find("Screen mode change failed") != std::string::npos, e.logsTheFailure) << e.program;
   }
-  if (!ended) {
-    Terminate(pid);
-    GTEST_SKIP() << "this display has the mode";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_TRUE(platform::FileExists("options.dat"));
-  EXPECT_FALSE(platform::FileExists("game1.sav"));  // unreadable options drop the saves
 }
 
 }  // namespace
