@@ -125,6 +125,8 @@ bool UnderDataFolder(const std::string& path) {
 }  // namespace
 
 std::string ResolvePath(const std::string& input) {
+  // Whichever comes first, a file of the game or its log, settles the folders.
+  SetUpGameFolders();
   std::string path = input;
   for (char& c : path)
     if (c == '\\') c = '/';

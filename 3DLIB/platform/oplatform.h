@@ -79,8 +79,8 @@ struct GameFolders {
 GameFolders DecideGameFolders(const std::string& exePath, const char* xdgDataHome, const char* home);
 // Decides once per process (later calls do nothing) and, for an installed
 // game, creates the user's folder and makes it the current folder, so that
-// everything the game writes lands there. The log calls this before it
-// creates its file.
+// everything the game writes lands there. The first path resolved (or the
+// log, before it creates its file) calls this.
 void SetUpGameFolders();
 // The installed data folder in force, "" when the game is not installed.
 const std::string& InstalledDataFolder();

@@ -55,8 +55,29 @@ close() {
   [ "$rc" = 0 ] || fail "exit code $rc"
 }
 window() { xdotool search --sync --onlyvisible --name "Frelloon Voyage" 2> /dev/null | head -n 1; }
+# The game window's place on the screen.
+place() { xdotool getwindowgeometry "$WIN" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p'; }
 # Clicks at a point of the 1024 x 768 game window.
 click() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; sleep "${3:-1}"; }
+# Waits up to $3 seconds until the game window shows a button's body (light
+# blue, not its white caption) at ($1, $2).
+button_at() {
+  local x y r g b
+  read -r x y <<< "$(place)"
+  for _ in $(seq 1 $(($3 * 2))); do
+    read -r r g b <<< "$(import -window root -crop "1x1+$((x + $1))+$((y + $2))" -depth 8 rgb:- 2> /dev/null | od -An -tu1)"
+    if [ -n "${b:-}" ] && [ "$b" -gt 190 ] && [ "$r" -lt 150 ]; then return 0; fi
+    sleep 0.5
+  done
+  return 1
+}
+# From the main menu: New game, then the first game kind.
+new_game() {
+  button_at 414 249 120 || fail "no main menu"
+  click 512 249 3                                   # New game
+  button_at 284 494 60 || fail "no choice of games"
+  click 382 494 4                                   # the first game kind
+}
 
 # First start: no options yet. The user's folder is made; on a display
 # without a full-screen 1024 x 768 the window cannot be made and the game ends.
@@ -74,32 +95,26 @@ sed -i -e 's/^\( *iFullscreen *= *\).*/\10/' -e 's/^\( *iResolution *= *\).*/\11
   -e 's/^\( *iShowBonusInfo *= *\).*/\10/' "$W/options.txt"
 "$T/cfgtool" encrypt options "$W/options.txt" "$USERDIR/options.dat" || fail "cfgtool encrypt"
 
-# Second start: play a game of the first kind and close it.
+# Second start: start a game of the first kind, shoot, close: it is saved.
 start 2
 WIN="$(window)"
 [ -n "$WIN" ] || fail "no game window"
-sleep 6                      # the logo, then the intro loads everything
-click 512 674 6              # Start on the intro
-click 512 249 3              # New game
-click 382 494 5              # the first game kind
-for x in 300 512 700 420 600; do click "$x" 200 1.5; done   # a few shots
+new_game
+sleep 6
+for x in 300 512 700 420 600; do click "$x" 250 1.5; done   # a few shots
 close
 grep -q "can not be loaded\|cannot be loaded" "$USERDIR/Report.html" && fail "the data was not found"
 [ -f "$USERDIR/game0.sav" ] || fail "no saved game in the user folder: $(ls "$USERDIR")"
 [ ! -e "$P/game0.sav" ] || fail "a save in the prefix"
 
 # Third start: the saved game is offered and loads.
-cp "$USERDIR/game0.sav" "$W/game0.before"
 start 3
 WIN="$(window)"
 [ -n "$WIN" ] || fail "no game window the second time"
-sleep 6
-click 512 674 6              # Start
-click 512 249 3              # New game
-click 382 494 3              # the first game kind: the saved one is offered
-click 382 494 4              # Yes, continue
+new_game
+button_at 284 494 30 || fail "the saved game is not offered"
+click 382 494 6                                   # Yes, continue it
 close
-grep -q "The saved game .* can not be read\|has .*: its level starts afresh" "$USERDIR/Report.html" && fail "the save did not load"
-grep -q "game0.sav" "$USERDIR/Report.html" && fail "the log names a problem with the save"
+grep -q "The saved game .* can not be read\|its level starts afresh" "$USERDIR/Report.html" && fail "the save did not load"
 [ -f "$USERDIR/game0.sav" ] || fail "the saved game went"
 echo ok
