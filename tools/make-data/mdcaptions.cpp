@@ -19,7 +19,7 @@ const std::map<std::string, std::string>& RussianTable() {
       // logo, intro and the menu bar of the game scene
       {"Frelloon Voyage", "Путешествие фреллунок"},
       {"a bubbly adventure under the sea", "пузырьковые приключения под водой"},
-      {"Pop the bubbles, help the turtle home!", "Лопайте фреллунки, помогите черепашке добраться домой!"},
+      {"Pop the bubbles, help the turtle home!", "Лопайте фреллунки, верните черепашку домой!"},
       {"MENU", "МЕНЮ"},
       // buttons
       {"Start", "Начать"},
