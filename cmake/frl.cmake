@@ -42,14 +42,15 @@ function(frl_layer name)
   endif()
 endfunction()
 
-# frl_edition(exe EN|RU): one game program on top of the shell.
-function(frl_edition exe lang)
+# frl_edition(exe EN|RU folder): one game program on top of the shell, laid
+# out in its edition's game folder.
+function(frl_edition exe lang folder)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/shell/edition/*.cpp)
   add_executable(${exe} ${srcs})
   target_compile_definitions(${exe} PRIVATE FRL_EDITION_${lang}=1)
   target_compile_options(${exe} PRIVATE ${FRL_WARNINGS})
   target_link_libraries(${exe} PRIVATE frl_shell)
-  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/game)
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder})
 endfunction()
 
 # frl_tool(name src...)

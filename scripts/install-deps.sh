@@ -11,7 +11,8 @@ PACKAGES=(
   libogg-dev libvorbis-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libjpeg62-turbo-dev libssl-dev libfreetype-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth xdotool
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

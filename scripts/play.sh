@@ -7,8 +7,8 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DFRL_TESTS=OFF
 cmake --build build -j"$(nproc)"
 EDITION=frelloons
-if [ "${1:-}" = "ru" ]; then EDITION=frelloons-ru; fi
 GAME_DIR="$PWD/build/game"
+if [ "${1:-}" = "ru" ]; then EDITION=frelloons-ru; GAME_DIR="$PWD/build/game-ru"; fi
 cd "$GAME_DIR"
 echo "Starting $GAME_DIR/$EDITION (options, saved games, hi-scores and Report.html are kept in this folder)"
 exec "./$EDITION"

@@ -133,6 +133,9 @@ void FinishGlobalLog() {
 OLogFile* MakeGlobalLog() {
   // Never destroyed: see olog.h.
   alignas(OLogFile) static unsigned char storage[sizeof(OLogFile)];
+  // The log is the first file the program writes: the folder it writes into
+  // is settled first.
+  platform::SetUpGameFolders();
   const char* name = std::getenv("FRL_LOG_FILE");
   if (!name || !*name) name = "Report.html";
   gGlobalLog = new (storage) OLogFile(name);

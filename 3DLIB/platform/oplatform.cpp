@@ -107,12 +107,30 @@ bool Exists(const std::string& p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0;
 }
+
+// Set once by SetUpGameFolders; a function-local object, so that it is
+// ready whichever static initialiser asks first.
+std::string& DataRoot() {
+  static std::string root;
+  return root;
+}
+
+// True when the relative path's first component names one of the data
+// folders (any case).
+bool UnderDataFolder(const std::string& path) {
+  if (path.empty() || path[0] == '/') return false;
+  const std::string first = path.substr(0, path.find('/'));
+  return strcasecmp(first.c_str(), "DATA") == 0 || strcasecmp(first.c_str(), "SOUNDS") == 0;
+}
 }  // namespace
 
 std::string ResolvePath(const std::string& input) {
+  // Whichever comes first, a file of the game or its log, settles the folders.
+  SetUpGameFolders();
   std::string path = input;
   for (char& c : path)
     if (c == '\\') c = '/';
+  if (!DataRoot().empty() && UnderDataFolder(path)) path = DataRoot() + "/" + path;
   if (path.empty() || Exists(path)) return path;
 
   // Walk component by component, matching each one without regard to case.
@@ -215,6 +233,69 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
   return ok;
 }
 
+// ---- the game's folders -------------------------------------------------------
+std::string ExecutablePath() {
+  char buf[4096];
+  ssize_t len = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (len <= 0) return std::string();
+  buf[len] = '\0';
+  return buf;
+}
+
+std::string ExecutableFolder() {
+  const std::string exe = ExecutablePath();
+  const size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+}
+
+GameFolders DecideGameFolders(const std::string& exePath, const char* xdgDataHome, const char* home) {
+  GameFolders f;
+  const size_t slash = exePath.rfind('/');
+  if (slash == std::string::npos || slash + 1 >= exePath.size()) return f;
+  const std::string folder = exePath.substr(0, slash);
+  const std::string program = exePath.substr(slash + 1);
+  // A program beside its own DATA runs where it is, as it always has.
+  if (IsDirectory(folder + "/DATA")) return f;
+  const size_t up = folder.rfind('/');
+  if (up == std::string::npos) return f;
+  const std::string data = folder.substr(0, up) + "/share/" + program;
+  if (!IsDirectory(data + "/DATA")) return f;
+  std::string base;
+  if (xdgDataHome && xdgDataHome[0] == '/') base = xdgDataHome;
+  else if (home && home[0] == '/') base = std::string(home) + "/.local/share";
+  else return f;  // nowhere of the user's to write: stay as it is
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  f.data = data;
+  f.user = base + "/" + program;
+  return f;
+}
+
+namespace {
+// mkdir -p, the new folders private to the user.
+bool MakeFolders(const std::string& path) {
+  for (size_t pos = 1; pos <= path.size(); ++pos) {
+    if (pos != path.size() && path[pos] != '/') continue;
+    const std::string part = path.substr(0, pos);
+    if (!IsDirectory(part) && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return IsDirectory(path);
+}
+}  // namespace
+
+void SetUpGameFolders() {
+  static bool decided = false;
+  if (decided) return;
+  decided = true;
+  const GameFolders f = DecideGameFolders(ExecutablePath(), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (f.data.empty()) return;
+  DataRoot() = f.data;
+  if (MakeFolders(f.user) && ::chdir(f.user.c_str()) != 0) {
+    // The current folder stays; the game writes where it was started.
+  }
+}
+
+const std::string& InstalledDataFolder() { return DataRoot(); }
+
 // ---- shell, libraries -----------------------------------------------------
 bool OpenAddress(const std::string& address) {
   if (address.compare(0, 7, "http://") != 0 && address.compare(0, 8, "https://") != 0) return false;
@@ -236,6 +317,12 @@ bool OpenAddress(const std::string& address) {
 
 void* LoadSharedLibrary(const char* name) {
   if (!name || !*name) return nullptr;
+  // The loader never looks in the program's folder for a bare name.
+  if (!std::strchr(name, '/')) {
+    const std::string beside = ExecutableFolder() + "/" + name;
+    if (Exists(beside))
+      if (void* library = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+  }
   return dlopen(name, RTLD_NOW | RTLD_LOCAL);
 }
 
@@ -308,13 +395,7 @@ SystemFacts ReadSystemFacts() {
   char buf[4096];
   if (getcwd(buf, sizeof buf)) f.currentFolder = buf;
   if (const char* h = std::getenv("HOME")) f.homeFolder = h;
-  ssize_t len = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (len > 0) {
-    buf[len] = '\0';
-    std::string exe = buf;
-    size_t slash = exe.rfind('/');
-    f.executableFolder = slash == std::string::npos ? exe : exe.substr(0, slash);
-  }
+  f.executableFolder = ExecutableFolder();
   return f;
 }
 

@@ -50,6 +50,9 @@ void SetMessageBoxHandler(MessageBoxHandler handler);
 // against what exists. Components that do not exist are kept as written
 // (so a new file can be created under a resolved folder).
 std::string ResolvePath(const std::string& path);
+// An installed game reads the files under DATA and SOUNDS from its data
+// folder (see SetUpGameFolders): a relative path whose first component is
+// one of those two is looked up there.
 // fopen through ResolvePath.
 FILE* OpenFile(const std::string& path, const char* mode);
 bool FileExists(const std::string& path);
@@ -61,11 +64,38 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* out, siz
 // renames it over path. On any failure the old file is left as it was.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
 
+// ---- the game's folders -------------------------------------------------------
+// Where the game reads its data and writes its files. Run from its own game
+// folder (the program beside DATA, as the build lays it out) the game uses the
+// current folder for both. Installed, the program lives in <prefix>/bin and
+// its read-only data in <prefix>/share/<program name>/; it then writes
+// (options, saved games, hi-scores, the log) into the user's folder
+// $XDG_DATA_HOME/<program name>/, by default ~/.local/share/<program name>/.
+struct GameFolders {
+  std::string data;  // the installed data folder, "" when not installed
+  std::string user;  // the user's folder, "" when not installed
+};
+// The decision for a program at exePath (pure; XDG_DATA_HOME is used only
+// when absolute; either environment value may be null).
+GameFolders DecideGameFolders(const std::string& exePath, const char* xdgDataHome, const char* home);
+// Decides once per process (later calls do nothing) and, for an installed
+// game, creates the user's folder and makes it the current folder, so that
+// everything the game writes lands there. The first path resolved (or the
+// log, before it creates its file) calls this.
+void SetUpGameFolders();
+// The installed data folder in force, "" when the game is not installed.
+const std::string& InstalledDataFolder();
+// The absolute path of the running program, and its folder.
+std::string ExecutablePath();
+std::string ExecutableFolder();
+
 // ---- shell, libraries -----------------------------------------------------
 // Opens an http:// or https:// address with the desktop's handler, without a
 // shell; anything else is refused. Returns whether a handler was started.
 bool OpenAddress(const std::string& address);
 
+// A bare name (no '/') is looked for in the program's own folder first, then
+// where the system's loader looks.
 void* LoadSharedLibrary(const char* name);
 void* FindLibrarySymbol(void* library, const char* symbol);
 void FreeSharedLibrary(void* library);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -84,6 +85,50 @@ TEST(PlatformFacts, ReadsThisMachine) {
   EXPECT_LE(a, b);
   platform::LocalTime t = platform::GetLocalTime();
   EXPECT_GE(t.year, 2024);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the game reads and writes, by where the program lies.
+TEST(PlatformFolders, InstalledProgramWritesIntoTheUsersFolder) {
+  ASSERT_EQ(0, std::system("rm -rf folders && mkdir -p folders/usr/bin folders/usr/share/frelloons/DATA "
+                           "folders/usr/share/frelloons-ru folders/game/DATA folders/loose"));
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string root = std::string(cwd) + "/folders";
+  struct Case {
+    std::string exe;
+    const char* xdg;
+    const char* home;
+    std::string data, user;
+  } cases[] = {
+      // installed: the share folder of the program's name, the user's folder by XDG or HOME
+      {root + "/usr/bin/frelloons", nullptr, "/home/ann", root + "/usr/share/frelloons",
+       "/home/ann/.local/share/frelloons"},
+      {root + "/usr/bin/frelloons", "/data/ann/", "/home/ann", root + "/usr/share/frelloons", "/data/ann/frelloons"},
+      {root + "/usr/bin/frelloons", "relative", "/home/ann", root + "/usr/share/frelloons",
+       "/home/ann/.local/share/frelloons"},
+      // a share folder without DATA, no user folder at all, a game folder of its own, nothing
+      {root + "/usr/bin/frelloons-ru", nullptr, "/home/ann", "", ""},
+      {root + "/usr/bin/frelloons", nullptr, nullptr, "", ""},
+      {root + "/game/frelloons", nullptr, "/home/ann", "", ""},
+      {root + "/loose/frelloons", nullptr, "/home/ann", "", ""},
+      {"frelloons", nullptr, "/home/ann", "", ""},
+  };
+  for (const Case& c : cases) {
+    platform::GameFolders f = platform::DecideGameFolders(c.exe, c.xdg, c.home);
+    EXPECT_EQ(f.data, c.data) << c.exe << " " << (c.xdg ? c.xdg : "-");
+    EXPECT_EQ(f.user, c.user) << c.exe << " " << (c.xdg ? c.xdg : "-");
+  }
+  // This test program is not installed: the current folder stays.
+  platform::SetUpGameFolders();
+  EXPECT_EQ(platform::InstalledDataFolder(), "");
+  char after[4096];
+  ASSERT_NE(getcwd(after, sizeof after), nullptr);
+  EXPECT_STREQ(after, cwd);
+  EXPECT_EQ(0, std::system("rm -rf folders"));
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ extern char** environ;
 
 namespace {
 
+// Each edition's program lies in its own game folder.
+std::string ProgramPath(const std::string& program) {
+  return std::string(FRL_BINARY_DIR) + (program == "frelloons-ru" ? "/game-ru/" : "/game/") + program;
+}
+
 bool HaveDisplay() {
   const char* d = std::getenv("DISPLAY");
   return d && *d;
@@ -108,7 +113,7 @@ int Terminate(pid_t pid) {
 
 TEST_F(GameFolder, EditionProgramStartsAndQuitsOnTerminate) {
   for (const char* program : {"frelloons", "frelloons-ru"}) {
-    const std::string path = std::string(FRL_BINARY_DIR) + "/game/" + program;
+    const std::string path = ProgramPath(program);
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     // The system's display libraries keep a little memory to the end.
     const std::string lsan = std::string("suppressions=") + FRL_SOURCE_DIR +
@@ -134,49 +139,62 @@ namespace {
 // Without options the game asks for full screen at 1024 x 768. A display
 // without that mode (the test display) still gets the game: full screen on
 // the desktop's mode with the picture scaled (or a window); the game runs
-// until it is ended and exits with 0.
+// until it is ended and exits with 0. Only the English edition writes a
+// failed switch into its log.
 TEST(GameOnAnyDisplay, StartsWithoutTheExactModeAndRuns) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   ShellFolder folder("shell-anymode");
   ASSERT_TRUE(folder.ok());
-  ASSERT_TRUE(platform::WriteFileAtomically("game1.sav", "x", 1));
-  const std::string path = std::string(FRL_BINARY_DIR) + "/game/frelloons";
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  const std::string lsan = std::string("suppressions=") + FRL_SOURCE_DIR +
-                           "/tests/lsan.supp:print_suppressions=0";
-  setenv("LSAN_OPTIONS", lsan.c_str(), 1);
-  // The child's log of its own, in this folder.
-  const char* parentLog = std::getenv("FRL_LOG_FILE");
-  const std::string keptLog = parentLog ? parentLog : "";
-  setenv("FRL_LOG_FILE", "Report.html", 1);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
-  if (parentLog) setenv("FRL_LOG_FILE", keptLog.c_str(), 1); else unsetenv("FRL_LOG_FILE");
-  ASSERT_EQ(spawned, 0);
-  // Until the log says how the display was set (the log closes its file
-  // after the window's creation), or the game ended.
-  std::string log;
-  bool ended = false;
-  int status = 0;
-  for (int i = 0; i < 120 && !ended; ++i) {
-    usleep(250 * 1000);
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    std::vector<unsigned char> bytes;
-    if (platform::ReadWholeFile("Report.html", &bytes)) log.assign(bytes.begin(), bytes.end());
-    if (log.find("OnCreate Ok") != std::string::npos || log.find("> Ok") != std::string::npos) break;
+  const struct {
+    const char* program;
+    bool logsTheFailure;
+  } editions[] = {{"frelloons", true}, {"frelloons-ru", false}};
+  for (const auto& e : editions) {
+    platform::RemoveFile("options.dat");
+    ASSERT_TRUE(platform::WriteFileAtomically("game1.sav", "x", 1));
+    const std::string path = ProgramPath(e.program);
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    const std::string lsan = std::string("suppressions=") + FRL_SOURCE_DIR +
+                             "/tests/lsan.supp:print_suppressions=0";
+    setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+    // The child's log of its own, in this folder.
+    const std::string logName = std::string("Report-") + e.program + ".html";
+    const char* parentLog = std::getenv("FRL_LOG_FILE");
+    const std::string keptLog = parentLog ? parentLog : "";
+    setenv("FRL_LOG_FILE", logName.c_str(), 1);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+    if (parentLog) setenv("FRL_LOG_FILE", keptLog.c_str(), 1); else unsetenv("FRL_LOG_FILE");
+    ASSERT_EQ(spawned, 0) << e.program;
+    // Until the log says how the display was set (the log closes its file
+    // after the window's creation), or the game ended.
+    std::string log;
+    bool ended = false;
+    int status = 0;
+    for (int i = 0; i < 240 && !ended; ++i) {
+      usleep(250 * 1000);
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      std::vector<unsigned char> bytes;
+      if (platform::ReadWholeFile(logName, &bytes)) log.assign(bytes.begin(), bytes.end());
+      if (log.find("OnCreate Ok") != std::string::npos || log.find("> Ok") != std::string::npos) break;
+    }
+    ASSERT_FALSE(ended) << e.program << " ended at start with status " << status;
+    const bool exact = log.find("fullscreen=1 freq=") != std::string::npos;
+    const bool scaled = log.find("picture scaled to fit.") != std::string::npos;
+    const bool window = log.find("Full screen cannot be had: a window of res=1024x768.") != std::string::npos;
+    EXPECT_TRUE(exact || scaled || window) << e.program << "\n" << log;
+    EXPECT_EQ(std::string::npos, log.find("Your current video driver does not support")) << e.program;
+    if (!exact) {
+      EXPECT_EQ(log.find("Screen mode change failed") != std::string::npos, e.logsTheFailure)
+          << e.program;
+    }
+    status = Terminate(pid);
+    ASSERT_NE(status, -1) << e.program << " did not end";
+    ASSERT_TRUE(WIFEXITED(status)) << e.program;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << e.program;
+    EXPECT_TRUE(platform::FileExists("options.dat")) << e.program;
+    EXPECT_FALSE(platform::FileExists("game1.sav")) << e.program;  // unreadable options drop the saves
   }
-  ASSERT_FALSE(ended) << "the game ended at start with status " << status;
-  const bool exact = log.find("fullscreen=1 freq=") != std::string::npos;
-  const bool scaled = log.find("picture scaled to fit.") != std::string::npos;
-  const bool window = log.find("Full screen cannot be had: a window of res=1024x768.") != std::string::npos;
-  EXPECT_TRUE(exact || scaled || window) << log;
-  EXPECT_EQ(std::string::npos, log.find("Your current video driver does not support"));
-  status = Terminate(pid);
-  ASSERT_NE(status, -1) << "did not end";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(platform::FileExists("options.dat"));
-  EXPECT_FALSE(platform::FileExists("game1.sav"));  // unreadable options drop the saves
 }
 
 // No display mode can be set (a switch that always fails stands in for the

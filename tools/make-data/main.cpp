@@ -6,6 +6,10 @@
 // make-data OUTDIR --config LEVELS.txt also enciphers the level
 // configuration (a property-set text) into DATA/bubbles.cfg with the level
 // configuration's key.
+//
+// make-data OUTDIR --lang ru makes the Russian edition's set: every caption
+// of the layouts and the game scene in Russian. A caption the Russian table
+// lacks is reported and fails the run.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +18,7 @@
 
 #include "foundation/oencryptedfile.h"
 #include "foundation/ofilekeys.h"
+#include "mdcaptions.h"
 #include "mdcommon.h"
 #include "mdicon.h"
 #include "mdlayouts.h"
@@ -24,11 +29,17 @@
 
 int main(int argc, char** argv) {
   const char* config = nullptr;
-  if (argc == 4 && std::strcmp(argv[2], "--config") == 0) config = argv[3];
-  if ((argc != 2 && !config) || std::strcmp(argv[1], "--help") == 0) {
-    std::fprintf(stderr, "usage: make-data OUTDIR [--config LEVELS.txt]\n");
+  md::Language language = md::Language::kEnglish;
+  bool usage = argc < 2 || std::strcmp(argv[1], "--help") == 0;
+  for (int i = 2; i + 1 < argc && !usage; i += 2) {
+    if (std::strcmp(argv[i], "--config") == 0) config = argv[i + 1];
+    else if (std::strcmp(argv[i], "--lang") != 0 || !md::ParseLanguage(argv[i + 1], &language)) usage = true;
+  }
+  if (usage || argc % 2 != 0) {
+    std::fprintf(stderr, "usage: make-data OUTDIR [--config LEVELS.txt] [--lang en|ru]\n");
     return 2;
   }
+  md::SetLanguage(language);
   auto started = std::chrono::steady_clock::now();
   std::string out = argv[1];
   if (!md::MakeFolders(out + "/DATA") || !md::MakeFolders(out + "/SOUNDS")) {
@@ -60,6 +71,10 @@ int main(int argc, char** argv) {
     } else {
       ++md::GetStats().files;
     }
+  }
+  for (const std::string& caption : md::MissingCaptions()) {
+    std::fprintf(stderr, "make-data: no caption in the set's language for \"%s\"\n", caption.c_str());
+    ++md::GetStats().failures;
   }
   const md::Stats& s = md::GetStats();
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/opropertyset.h"
+#include "mdcaptions.h"
 #include "mdcommon.h"
 #include "mdimage.h"
 #include "mdlayouts.h"
@@ -34,8 +35,9 @@ TextPainter& Painter() {
   return tp;
 }
 
-void Caption(Image& img, const std::string& text, float cx, float cy, float size, Rgba top = C(0xFFFFFF),
+void Caption(Image& img, const std::string& english, float cx, float cy, float size, Rgba top = C(0xFFFFFF),
              Rgba bottom = C(0xDDF4FF), Rgba outline = C(0x0B2A55), float outlineWidth = 2.5f) {
+  const std::string text = Translate(english);
   TextPainter::Style s;
   s.pixelWidth = s.pixelHeight = size;
   s.top = top;
@@ -52,8 +54,10 @@ void Caption(Image& img, const std::string& text, float cx, float cy, float size
 }
 
 // Plain text lines (dark on light panels).
-void TextLines(Image& img, const std::vector<std::string>& lines, float x0, float y0, float size, float step,
+void TextLines(Image& img, const std::vector<std::string>& english, float x0, float y0, float size, float step,
                Rgba colour = C(0x0B2A55)) {
+  std::vector<std::string> lines;
+  for (const std::string& l : english) lines.push_back(Translate(l));
   TextPainter::Style s;
   s.pixelWidth = s.pixelHeight = size;
   s.top = s.bottom = colour;
@@ -478,9 +482,12 @@ void Top10(const std::string& out) {
   }
   l.Button("btn_clear", "Clear", -280, -320);
   l.Button("btn_ok", "OK", 280, -320);
-  Node g = MakeGroup("btn_publish");
-  Layout::Button(g, "btn_publish", "Publish", 0, -320, true);
-  l.root.Add(std::move(g));
+  // The Russian edition has no score publishing: no button for it.
+  if (CurrentLanguage() == Language::kEnglish) {
+    Node g = MakeGroup("btn_publish");
+    Layout::Button(g, "btn_publish", "Publish", 0, -320, true);
+    l.root.Add(std::move(g));
+  }
   Write(out, "DATA/top_10.krz", l);
 }
 

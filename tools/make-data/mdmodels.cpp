@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "mdcaptions.h"
 #include "mdcommon.h"
 #include "mdimage.h"
 #include "mdmodel.h"
@@ -535,7 +536,7 @@ std::shared_ptr<Image> Panel(int w, int h, const std::string& caption, Rgba top,
     if (tp.Open(FontPath())) {
       TextPainter::Style s;
       s.pixelHeight = s.pixelWidth = h * textScale;
-      tp.DrawCentred(*img, caption, w / 2.0f, h / 2.0f, s);
+      tp.DrawCentred(*img, Translate(caption), w / 2.0f, h / 2.0f, s);
     }
   }
   return img;

@@ -5,6 +5,10 @@ The build enciphers bubbles.cfg.txt into DATA/bubbles.cfg; this script is
 how the text is made. Edit the tables here and run it again:
 
     python3 make_levels.py > bubbles.cfg.txt
+    python3 make_levels.py --lang ru > bubbles.cfg.ru.txt
+
+The second is the Russian edition's set: the same levels with Russian
+titles, written in Windows-1251 as the game's Russian texts are.
 
 Both game kinds have 30 levels. Along them the colours grow from 3 to 6, the
 tries fall, rocks come early, the bonus kinds arrive one after the other,
@@ -13,6 +17,10 @@ and for more lines. Shaped fields use level masks; the first levels of each
 kind and the level that brings each new bonus fix the gun's bubbles so that
 the level shows what it is about.
 """
+
+import sys
+
+RUSSIAN = False
 
 W, H = 8, 12
 LEVELS = 30
@@ -66,6 +74,25 @@ ARCADE_TITLES = [
     "The flood", "Rapids", "No rest", "Narrow river", "Flash lagoon",
     "Six streams", "The torrent", "Cascade", "Changing tides", "Storm",
     "The waterfall", "Endless", "Night river", "Last current", "Flash ocean",
+]
+
+# The Russian edition's titles, in the same order.
+TITLES_RU = [
+    "Первые шаги", "Три в ряд", "Камень на пути", "Чистим ряды", "Пирамида",
+    "Всё или ничего", "Тёмные фреллунки", "Финишная черта", "Две башни", "Бонусный пруд",
+    "Четыре цвета", "По следу", "Тик-так", "Кольцо", "Каменный сад",
+    "Похититель цвета", "Цепная реакция", "Глубокая вода", "Узкий проход", "Бонусная лагуна",
+    "Шесть цветов", "Тише едешь", "Алмаз", "Раскрась", "Камнепад",
+    "Супервыстрел", "Тесный пруд", "Последний луч", "Великая стена", "Бонусный океан",
+]
+
+ARCADE_TITLES_RU = [
+    "Подвижная вода", "Течение", "Плавучие камни", "Быстрее", "Воронка",
+    "Ловкие руки", "Чёрный жемчуг", "Натиск", "Ворота", "Молниеносный пруд",
+    "Четыре потока", "Долгий заплыв", "Песочные часы", "Водоворот", "Переменчивые цвета",
+    "Наводнение", "Пороги", "Без отдыха", "Узкая река", "Молниеносная лагуна",
+    "Шесть потоков", "Бурный поток", "Каскад", "Смена приливов", "Шторм",
+    "Водопад", "Бесконечность", "Ночная река", "Последнее течение", "Молниеносный океан",
 ]
 
 
@@ -183,7 +210,10 @@ def level_keys(mode, level):
     def put(name, value):
         keys.append((name, value))
 
-    titles = TITLES if mode == 0 else ARCADE_TITLES
+    if RUSSIAN:
+        titles = TITLES_RU if mode == 0 else ARCADE_TITLES_RU
+    else:
+        titles = TITLES if mode == 0 else ARCADE_TITLES
     put("level_title", '"%s"' % titles[level])
     put("color_list", fmt_list(range(n)))
     is_bonus = level % 10 == 9
@@ -306,8 +336,10 @@ def main():
                 out.append("\t\t%s=%s" % (name, value))
             out.append("\t}")
         out.append("}")
-    print("\n".join(out))
+    text = "\n".join(out) + "\n"
+    sys.stdout.buffer.write(text.encode("cp1251" if RUSSIAN else "ascii"))
 
 
 if __name__ == "__main__":
+    RUSSIAN = sys.argv[1:] == ["--lang", "ru"]
     main()

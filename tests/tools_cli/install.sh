@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# cmake --install lays the game out under a prefix; the installed program,
+# started from a read-only prefix with a fresh HOME, finds its data there and
+# writes into ~/.local/share/<program>/, created on first start: the options,
+# the log and the saved game of a game played and closed, which the next
+# start finds again. Needs a display (DISPLAY) and xdotool; skipped without.
+set -uo pipefail
+T="$1"
+B="$(cd "$T/.." && pwd)"
+W="$(mktemp -d "${TMPDIR:-/tmp}/install.XXXXXX")"
+GAME_PID=""
+cleanup() {
+  if [ -n "$GAME_PID" ]; then kill -9 "$GAME_PID" 2>/dev/null; fi
+  chmod -R u+w "$W" 2>/dev/null
+  rm -rf "$W"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -n "${USERDIR:-}" ] && [ -f "$USERDIR/Report.html" ] && tail -n 30 "$USERDIR/Report.html" >&2; exit 1; }
+
+P="$W/prefix"
+cmake --install "$B" --prefix "$P" > "$W/install.txt" || fail "cmake --install: $(cat "$W/install.txt")"
+for f in bin/frelloons bin/frelloons-ru share/frelloons/DATA/bubbles.cfg share/frelloons/SOUNDS \
+         share/frelloons-ru/DATA/abc_rus.tga share/frelloons-ru/DATA/top_10.krz \
+         share/applications/frelloons.desktop; do
+  [ -e "$P/$f" ] || fail "not installed: $f"
+done
+ls "$P"/share/metainfo/*.metainfo.xml > /dev/null || fail "no metainfo installed"
+[ ! -e "$P/share/applications/frelloons-ru.desktop" ] || fail "a desktop entry for the Russian edition"
+
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool > /dev/null; then echo "skipped: no display or no xdotool"; exit 0; fi
+
+chmod -R a-w "$P"
+export HOME="$W/home"
+unset XDG_DATA_HOME
+mkdir -p "$HOME"
+unset FRL_LOG_FILE
+USERDIR="$HOME/.local/share/frelloons"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-}"
+
+# Starts the installed program from the read-only prefix.
+start() { (cd "$P" && exec "$P/bin/frelloons") > "$W/run$1.txt" 2>&1 & GAME_PID=$!; }
+# Waits up to $1 seconds for the program to end by itself.
+ended() {
+  for _ in $(seq 1 $(($1 * 4))); do
+    kill -0 "$GAME_PID" 2>/dev/null || return 0
+    sleep 0.25
+  done
+  return 1
+}
+# Asks it to close (the terminate signal is the window's quit) and waits.
+close() {
+  kill -TERM "$GAME_PID" 2>/dev/null
+  ended 20 || { kill -9 "$GAME_PID"; fail "the game did not close"; }
+  wait "$GAME_PID"; local rc=$?; GAME_PID=""
+  [ "$rc" = 0 ] || fail "exit code $rc"
+}
+window() { xdotool search --sync --onlyvisible --name "Frelloon Voyage" 2> /dev/null | head -n 1; }
+# The game window's place on the screen.
+place() { xdotool getwindowgeometry "$WIN" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p'; }
+# Clicks at a point of the 1024 x 768 game window.
+click() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; sleep "${3:-1}"; }
+# Waits up to $3 seconds until the game window shows a button's body (light
+# blue, not its white caption) at ($1, $2).
+button_at() {
+  local x y r g b
+  read -r x y <<< "$(place)"
+  for _ in $(seq 1 $(($3 * 2))); do
+    read -r r g b <<< "$(import -window root -crop "1x1+$((x + $1))+$((y + $2))" -depth 8 rgb:- 2> /dev/null | od -An -tu1)"
+    if [ -n "${b:-}" ] && [ "$b" -gt 190 ] && [ "$r" -lt 150 ]; then return 0; fi
+    sleep 0.5
+  done
+  return 1
+}
+# From the main menu: New game, then the first game kind.
+new_game() {
+  button_at 414 249 120 || fail "no main menu"
+  click 512 249 3                                   # New game
+  button_at 284 494 60 || fail "no choice of games"
+  click 382 494 4                                   # the first game kind
+}
+
+# First start: no options yet. The user's folder is made; on a display
+# without a full-screen 1024 x 768 the window cannot be made and the game ends.
+start 1
+if ! ended 15; then close; fi
+GAME_PID=""
+[ -d "$USERDIR" ] || fail "no user folder $USERDIR"
+[ -f "$USERDIR/options.dat" ] || fail "no options in the user folder"
+[ -f "$USERDIR/Report.html" ] || fail "no log in the user folder"
+[ "$(find "$P" -newer "$W/install.txt" -type f | wc -l)" = 0 ] || fail "something was written under the prefix"
+
+# Windowed from now on.
+"$T/cfgtool" decrypt options "$USERDIR/options.dat" "$W/options.txt" || fail "cfgtool decrypt"
+sed -i -e 's/^\( *iFullscreen *= *\).*/\10/' -e 's/^\( *iResolution *= *\).*/\11/' -e 's/^\( *iFirstUse *= *\).*/\10/' \
+  -e 's/^\( *iShowBonusInfo *= *\).*/\10/' "$W/options.txt"
+"$T/cfgtool" encrypt options "$W/options.txt" "$USERDIR/options.dat" || fail "cfgtool encrypt"
+
+# Second start: start a game of the first kind, shoot, close: it is saved.
+start 2
+WIN="$(window)"
+[ -n "$WIN" ] || fail "no game window"
+new_game
+sleep 6
+for x in 300 512 700 420 600; do click "$x" 250 1.5; done   # a few shots
+close
+grep -q "can not be loaded\|cannot be loaded" "$USERDIR/Report.html" && fail "the data was not found"
+[ -f "$USERDIR/game0.sav" ] || fail "no saved game in the user folder: $(ls "$USERDIR")"
+[ ! -e "$P/game0.sav" ] || fail "a save in the prefix"
+
+# Third start: the saved game is offered and loads.
+start 3
+WIN="$(window)"
+[ -n "$WIN" ] || fail "no game window the second time"
+new_game
+button_at 284 494 30 || fail "the saved game is not offered"
+click 382 494 6                                   # Yes, continue it
+close
+grep -q "The saved game .* can not be read\|its level starts afresh" "$USERDIR/Report.html" && fail "the save did not load"
+[ -f "$USERDIR/game0.sav" ] || fail "the saved game went"
+echo ok
