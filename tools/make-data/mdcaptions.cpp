@@ -37,6 +37,8 @@ const std::map<std::string, std::string>& RussianTable() {
       {"Skip", "Пропустить"},
       {"Next", "Далее"},
       {"Bonuses", "Бонусы"},
+      {"Rules & bonuses", "Правила и бонусы"},
+      {"Credits & bonuses", "Создатели и бонусы"},
       {"Clear", "Очистить"},
       {"Publish", "Опубликовать"},
       {"Try again", "Ещё раз"},
