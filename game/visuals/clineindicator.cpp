@@ -21,7 +21,7 @@ void CLineIndicator::Load() {
   OChunkReader reader;
   if (reader.Open("data/progress_bar.krz") <= 0 || !group->Load(&reader, 0)) {
     ErrorBox("Some files are corrupted! Please reinstall the game!");
-    platform::ExitProcess(0);
+    platform::ExitProcess(255);
   }
   Prepare();
 }
