@@ -104,6 +104,9 @@ class SoakPlayer : public platform::EventSource {
     if (game != lastGame_) {
       lastGame_ = game;
       if (game && game->GetIState() != GGame::kDemo) ++totals_.games;
+      // Every other game is played badly, so that games are lost and their
+      // scores go to the hi-score table.
+      poorPlayer_ = dice_.Chance(50);
     }
     const int state = game ? game->GameState : -1;
     if (game && game->GetIState() != GGame::kDemo && state != lastState_ &&
@@ -149,22 +152,22 @@ class SoakPlayer : public platform::EventSource {
       return true;
     }
     // Now and then the menu (which saves the game) or a pause.
-    if (dice_.Chance(1)) {
+    if (dice_.Below(1000) < 3) {
       ++totals_.saves;
       pendingKey_ = kKeyEsc;
       pendingKeyUp_ = true;
       return Key(out, kKeyEsc, true);
     }
-    if (dice_.Chance(1) && game->GetKind() == 1) {
+    if (dice_.Below(1000) < 3 && game->GetKind() == 1) {
       pendingKey_ = 19;  // pause
       pendingKeyUp_ = true;
       return Key(out, 19, true);
     }
     if (game->GameState == GGame::kAim && game->gun->IsReady()) {
-      // The demo player's aim, and now and then a wild shot, so that levels
-      // are lost as well as won.
+      // The demo player's aim, and wild shots, few from the good player and
+      // most from the poor one.
       GPoint t = game->ChooseDemoTarget();
-      if (dice_.Chance(25)) {
+      if (dice_.Chance(poorPlayer_ ? 90 : 10)) {
         t.x = (dice_.Below(2001) - 1000) / 60.0;
         t.y = (dice_.Below(1001)) / 60.0;
       }
@@ -247,6 +250,7 @@ class SoakPlayer : public platform::EventSource {
   int kind_ = 1;
   int helpPages_ = 0;
   int optionSteps_ = 0;
+  bool poorPlayer_ = false;
   bool pendingKeyUp_ = false;
   int pendingKey_ = 0;
 };
