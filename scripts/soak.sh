@@ -10,8 +10,9 @@
 # will do). Writes OUT_DIR/memory.csv (seconds, resident kB), OUT_DIR/soak.log
 # (the player's lines), OUT_DIR/stderr.txt, and OUT_DIR/memory.svg.
 # Fails on a crash, a sanitizer report, a hang (no sign of life for 60 s),
-# or resident memory more than 10% above its value at 5 minutes (at half
-# the time for runs shorter than 10 minutes) at any later sample.
+# or resident memory more than 10% above its value at 5 minutes at any later
+# sample (runs shorter than 10 minutes report their memory from half their
+# time on without judging it).
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$(cd "${1:?usage: soak.sh BUILD_DIR [SECONDS] [OUT_DIR]}" && pwd)"
@@ -31,8 +32,11 @@ printf 'GameKind=1\niMusic=1\niSound=1\niMusicVolume=10000\niSoundVolume=5000\ni
 "$BUILD/tools/cfgtool" encrypt options "$RUN/options.txt" "$RUN/options.dat" >/dev/null || exit 2
 rm -f "$RUN/options.txt"
 
+# Memory is judged from 5 minutes on; a shorter run (the CI's, where the
+# sanitizer's own bookkeeping still grows) only reports it.
 reference_at=300
-if [ "$SECONDS_TO_RUN" -lt 600 ]; then reference_at=$((SECONDS_TO_RUN / 2)); fi
+judge_memory=1
+if [ "$SECONDS_TO_RUN" -lt 600 ]; then reference_at=$((SECONDS_TO_RUN / 2)); judge_memory=0; fi
 
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" FRL_HEADLESS=1 HOME="$RUN"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tests/lsan.supp:print_suppressions=0}"
@@ -78,7 +82,7 @@ read -r ref peak end_rss <<< "$(awk -F, -v r="$reference_at" 'NR > 1 {
     if (ref != "" && $2 > peak) peak = $2
     last = $2 }
   END { print (ref == "" ? 0 : ref), (peak == "" ? 0 : peak), (last == "" ? 0 : last) }' "$OUT/memory.csv")"
-if [ "$ref" -gt 0 ] && [ $((peak * 100)) -gt $((ref * 110)) ]; then
+if [ "$judge_memory" = 1 ] && [ "$ref" -gt 0 ] && [ $((peak * 100)) -gt $((ref * 110)) ]; then
   problem="${problem:+$problem; }memory grew from $ref kB at ${reference_at} s to $peak kB"
 fi
 python3 "$ROOT/scripts/plot-memory.py" "$OUT/memory.csv" "$OUT/memory.svg" "$reference_at" 2>/dev/null || true

@@ -103,7 +103,7 @@ std::unique_ptr<GGame> MakeGame(GLevelConfig* config, int kind) {
   return game;
 }
 
-// Plays a few frames so that saves differ in more than their score.
+// Plays a few frames as the demo player.
 void PlaySome(GGame* game, int frames) {
   for (int i = 0; i < frames; ++i) {
     if (game->GameState == GGame::kAim && game->gun->IsReady() && i % 40 == 39) {
@@ -153,7 +153,11 @@ void Saved(const char* name, long g) {
 }
 
 int Write(GLevelConfig* config, long count) {
+  // A few shots into each level, so that the saves hold a field in play.
+  // They play no further: a game left to play on ends, turns into a demo and
+  // writes "tmp.sav" by itself, which would not be in the log.
   std::unique_ptr<GGame> games[2] = {MakeGame(config, 0), MakeGame(config, 1)};
+  for (auto& game : games) PlaySome(game.get(), 120);
   const long first = HighestOnDisk(config) + 1;
   std::printf("start %ld\n", first);
   std::fflush(stdout);
@@ -172,7 +176,6 @@ int Write(GLevelConfig* config, long count) {
     }
     for (int i = 0; i < 3; ++i) {
       GGame* game = games[i == 1 ? 1 : 0].get();
-      PlaySome(game, 20);
       game->score.SetValue(static_cast<int>(g));
       if (i == 2)
         game->Save(game->TempPath().c_str());

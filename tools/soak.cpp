@@ -142,8 +142,9 @@ class SoakPlayer : public platform::EventSource {
     }
     GGame* game = gMainWindow.m_game;
     if (!game || !gAssetsLoaded) return false;
-    if (game->GetIState() == GGame::kDemo) return false;
-    if (game->GetIState() == GGame::kPaused || game->GameState == GGame::kGameOver ||
+    // A demo without a menu over it (the top ten closed into it): a click
+    // ends it, as a player's would.
+    if (game->GetIState() == GGame::kDemo || game->GetIState() == GGame::kPaused || game->GameState == GGame::kGameOver ||
         game->GameState == GGame::kLevelEnd) {
       out->kind = platform::EventKind::ButtonUp;
       out->button = 1;
