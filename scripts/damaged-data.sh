@@ -9,11 +9,12 @@
 # after which the game goes on, as for a music piece that does not load,
 # counts as a run.)
 #
-#   scripts/damaged-data.sh BUILD_DIR [all | sample [PER_KIND]] [SEED]
+#   scripts/damaged-data.sh BUILD_DIR [all | sample [PER_KIND] | CASES] [SEED]
 #
 # "all" (the default) tries every file with every damage; "sample" tries
 # PER_KIND files (default 1) of each file kind (extension), each with one
-# damage, chosen by SEED (printed, so that a failure can be run again).
+# damage, chosen by SEED (printed, so that a failure can be run again); a
+# file CASES lists "FILE DAMAGE" lines to run.
 # Needs DISPLAY. Runs FRL_DAMAGE_JOBS programs at once (default 2). Prints a
 # line per failure and the counts:
 #   damaged runs N ran R refused X failed F
@@ -43,7 +44,9 @@ mapfile -t FILES < <(cd "$GAME" && find DATA SOUNDS -type f | sort)
 
 # The cases: "file damage" lines.
 cases="$WORK/cases.txt"
-if [ "$MODE" = all ]; then
+if [ -f "$MODE" ]; then
+  cp "$MODE" "$cases"  # "file damage" lines of a run to repeat
+elif [ "$MODE" = all ]; then
   for f in "${FILES[@]}"; do for d in "${DAMAGES[@]}"; do echo "$f $d"; done; done > "$cases"
 else
   echo "damaged-data: sample of $PER_KIND per kind, seed $SEED"
