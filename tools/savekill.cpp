@@ -17,8 +17,9 @@
 //
 // check: loads every file of FOLDER through the game's loaders and compares
 // it with the last "saved" line of LOG for it: each must load, carry one
-// generation in all of its fields, and be that generation or the next one
-// (the copy being written when the writer died). Leftover files of an
+// generation in all of its fields, and be that generation (the old copy) or
+// a later one that a writer had begun (the new copy being written when the
+// writer died); never an older one, never one no writer reached. Leftover files of an
 // unfinished write are counted. Prints one line per file and a final
 //   check ok|FAILED files F leftovers L
 // Exit status: 0 when every file is an old or a new copy, 1 otherwise, 2 on
@@ -26,6 +27,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,14 +192,24 @@ int Write(GLevelConfig* config, long count) {
 // ---- check ---------------------------------------------------------------------
 
 int Check(GLevelConfig* config, const std::string& logPath) {
+  // The last generation written of each file, and the highest one any
+  // writer may have been in the middle of (a writer starts one above what
+  // it finds on disk, so a file's next copy may skip generations).
   std::map<std::string, long> last;
+  long newest = -1;
   std::ifstream log(logPath);
   std::string line;
   while (std::getline(log, line)) {
     std::istringstream in(line);
     std::string word, name;
     long g = 0;
-    if (in >> word >> name >> g && word == "saved") last[name] = g;
+    if (!(in >> word)) continue;
+    if (word == "saved" && in >> name >> g) {
+      last[name] = g;
+      newest = std::max(newest, g + 1);
+    } else if (word == "start" && in >> g) {
+      newest = std::max(newest, g);
+    }
   }
 
   bool ok = true;
@@ -208,8 +220,9 @@ int Check(GLevelConfig* config, const std::string& logPath) {
     std::string verdict;
     if (g < 0)
       verdict = "broken: " + why;
-    else if (it != last.end() && g != it->second && g != it->second + 1)
-      verdict = "generation " + std::to_string(g) + " where " + std::to_string(it->second) + " or the next was due";
+    else if (it != last.end() && (g < it->second || g > newest))
+      verdict = "generation " + std::to_string(g) + " where " + std::to_string(it->second) + " to " +
+                std::to_string(newest) + " was due";
     if (!verdict.empty()) ok = false;
     std::printf("%s %ld %s\n", name.c_str(), g, verdict.empty() ? "ok" : verdict.c_str());
   };
