@@ -37,6 +37,13 @@ for n in $(seq 141 190); do
   fi
 done
 
+# ---- what a player's machine does to the game (short versions) ----
+# Kills during saves, a sample of damaged data sets (the seed rotates with
+# the day and is printed), and two minutes of play with its memory watched.
+bash scripts/kill-saves.sh build-test "${FRL_KILLS:-100}"
+FRL_DAMAGE_JOBS="$JOBS" bash scripts/damaged-data.sh build-test sample "$(date +%-j)"
+bash scripts/soak.sh build-test "${FRL_SOAK_SECONDS:-120}" build-test/soak
+
 # ---- fuzz targets ----
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFRL_FUZZ=ON -DFRL_TESTS=OFF

@@ -197,12 +197,45 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* out, siz
   return ok;
 }
 
+namespace {
+
+constexpr char kPartialPrefix[] = ".frl-save-";
+// A partial file this old was left by a writer that died (a write takes
+// milliseconds); younger ones may belong to a writer still at work.
+constexpr int kStalePartialSeconds = 60;
+
+// Removes the partial files that writers killed in the middle of a save left
+// in the folder, so that they do not pile up there.
+void RemoveStalePartials(const std::string& folder) {
+  DIR* d = opendir(folder.c_str());
+  if (!d) return;
+  const time_t now = time(nullptr);
+  while (dirent* e = readdir(d)) {
+    if (std::strncmp(e->d_name, kPartialPrefix, sizeof kPartialPrefix - 1) != 0) continue;
+    const std::string name = folder + "/" + e->d_name;
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kStalePartialSeconds)
+      ::unlink(name.c_str());
+  }
+  closedir(d);
+}
+
+// Makes a rename in the folder survive a power cut.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
   std::string target = ResolvePath(path);
   std::string folder = ".";
   size_t slash = target.rfind('/');
   if (slash != std::string::npos) folder = slash == 0 ? "/" : target.substr(0, slash);
-  std::string tmpl = folder + "/.frl-save-XXXXXX";
+  std::string tmpl = folder + "/" + kPartialPrefix + "XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());
@@ -229,8 +262,13 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     chmod(name.data(), 0666 & ~mask);
     if (std::rename(name.data(), target.c_str()) != 0) ok = false;
   }
-  if (!ok) ::unlink(name.data());
-  return ok;
+  if (!ok) {
+    ::unlink(name.data());
+    return false;
+  }
+  SyncFolder(folder);
+  RemoveStalePartials(folder);
+  return true;
 }
 
 // ---- the game's folders -------------------------------------------------------

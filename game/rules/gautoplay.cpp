@@ -53,9 +53,12 @@ bool IsColour(int c) { return (c >= 0 && c <= 12) || c == kColorAny || c == kCol
 
 }  // namespace
 
-std::string GAutoPlay::CheckInvariants(GGame& game, int* lastScore) {
+std::string GCheckGameInvariants(const GGame& game) {
   if (game.GameState < GGame::kStart || game.GameState > GGame::kLost) return "game state out of range";
-  GGrid& grid = *game.grid;
+  if (game.i_state < GGame::kPlay || game.i_state > GGame::kFinishedGame) return "i_state out of range";
+  const GGrid& grid = *game.grid;
+  if (grid.GetState() < GGrid::kAppear || grid.GetState() > GGrid::kRemoveTopRow) return "grid state out of range";
+  if (static_cast<int>(grid.cells.size()) != grid.GetCellCount()) return "cells do not match the field size";
   std::set<const GBubble*> seen;
   for (int i = 0; i < grid.GetCellCount(); ++i) {
     const GBubble* b = grid.cells[static_cast<size_t>(i)];
@@ -64,12 +67,25 @@ std::string GAutoPlay::CheckInvariants(GGame& game, int* lastScore) {
     if (b == game.flyBubble) return "the flying bubble is also in a cell";
     if (!IsColour(b->GetColor())) return "a bubble of no colour in cell " + std::to_string(i);
   }
-  if (game.GetScore() < *lastScore && !game.is_sniper_mode) return "the score went down";
-  if (game.GetScore() < 0) return "negative score";
-  *lastScore = game.GetScore();
+  if (game.flyBubble && !IsColour(game.flyBubble->GetColor())) return "a flying bubble of no colour";
+  if (game.GameState == GGame::kFlight && !game.flyBubble) return "a flight without a bubble";
+  if (game.FlyBubblePos != -1 && !grid.IsInField(game.FlyBubblePos)) return "the shot aims outside the field";
+  if (game.config) {
+    const int levels = game.config->NumLevelsOf(game.GetKind());
+    if (levels > 0 && (game.LevelNumber < 0 || game.LevelNumber >= levels)) return "a level that does not exist";
+  }
+  if (game.score.GetValue() < 0) return "negative score";
   if (game.gun->current_color != kColorAny && game.gun->current_color != kColorBlack &&
       !IsColour(game.gun->current_color))
     return "the gun holds no colour";
+  return std::string();
+}
+
+std::string GAutoPlay::CheckInvariants(GGame& game, int* lastScore) {
+  const std::string wrong = GCheckGameInvariants(game);
+  if (!wrong.empty()) return wrong;
+  if (game.GetScore() < *lastScore && !game.is_sniper_mode) return "the score went down";
+  *lastScore = game.GetScore();
   return std::string();
 }
 

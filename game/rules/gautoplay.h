@@ -16,6 +16,13 @@
 class GGame;
 class GLevelConfig;
 
+// Empty when the game is in a state its rules can reach, else what is wrong:
+// states in range, every cell's bubble coloured and in one cell only, the
+// flying bubble in none, the level one of the configuration's, the score not
+// negative and the gun holding a colour. Checked every frame of a headless
+// game and after every load of a saved game that the tests make.
+std::string GCheckGameInvariants(const GGame& game);
+
 // The shell of a headless game: options in a map, screens recorded.
 class GHeadlessShell : public GShellHooks {
  public:

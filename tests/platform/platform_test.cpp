@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <utime.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,22 @@ TEST(PlatformPaths, AtomicWriteReplacesWholeFileOrLeavesOldOne) {
   EXPECT_FALSE(platform::ReadWholeFile("path_tree/data/save.dat", &got, 6));
   // A folder that does not exist cannot take the file; nothing is harmed.
   EXPECT_FALSE(platform::WriteFileAtomically("path_tree/nowhere/save.dat", "x", 1));
+}
+
+// A writer killed in the middle of a save leaves its partial file behind;
+// the next save in the folder removes those that are plainly abandoned and
+// leaves alone one that a writer may still be filling.
+TEST(PlatformPaths, AtomicWriteRemovesPartialFilesOfKilledWriters) {
+  MakeTree();
+  const std::string stale = "path_tree/Data/.frl-save-Old123", fresh = "path_tree/Data/.frl-save-New456";
+  for (const std::string& name : {stale, fresh}) ASSERT_TRUE(platform::WriteFileAtomically(name, "half", 4));
+  struct utimbuf old = {time(nullptr) - 3600, time(nullptr) - 3600};
+  ASSERT_EQ(utime(stale.c_str(), &old), 0);
+  ASSERT_TRUE(platform::WriteFileAtomically("path_tree/data/save.dat", "whole", 5));
+  EXPECT_FALSE(platform::FileExists(stale));
+  EXPECT_TRUE(platform::FileExists(fresh));
+  EXPECT_TRUE(platform::FileExists("path_tree/Data/save.dat"));
+  platform::RemoveFile(fresh);
 }
 
 TEST(PlatformShell, OpensOnlyWebAddresses) {
