@@ -12,23 +12,7 @@ OUT="${2:-screens}"
 [ -x "$BUILD/tools/contact-sheet" ] || { echo "no $BUILD/tools/contact-sheet" >&2; exit 1; }
 mkdir -p "$OUT/frames"
 rm -f "$OUT"/frames/*.ppm
-XVFB_PID=""
-cleanup() { if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi; }
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 150 199); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=":$n"
-      break
-    fi
-  done
-  for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break
-    sleep 0.1
-  done
-fi
+if [ -z "${DISPLAY:-}" ]; then source scripts/lib/xvfb.sh; fi
 FRAMES="$(cd "$OUT/frames" && pwd)"
 mkdir -p "$BUILD/test-run"
 ( cd "$BUILD/test-run" && FRL_HEADLESS=1 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
