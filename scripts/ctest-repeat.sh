@@ -9,10 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS="${1:-30}"
 CPUS="${2:-}"
+# Counted before the test environment: it limits OpenMP, which nproc obeys.
+JOBS="$(nproc)"
 source scripts/lib/test-env.sh
 source scripts/lib/xvfb.sh
 PIN=()
-JOBS="$(nproc)"
 if [ -n "$CPUS" ]; then
   PIN=(taskset -c "$CPUS")
   JOBS="$(awk -F, '{print NF}' <<<"$CPUS")"

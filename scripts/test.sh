@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 ROOT="$PWD"
 bash scripts/install-deps.sh
 
+# Counted before the test environment: it limits OpenMP, which nproc obeys.
 JOBS="$(nproc)"
 FUZZ_SECONDS="${FRL_FUZZ_SECONDS:-30}"
 
