@@ -11,6 +11,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -90,6 +92,14 @@ Rect TextExtent(OText& t) {
 }
 
 bool InsideWindow(Rect r) { return r.x0 >= 0 && r.y0 >= 0 && r.x1 <= kWidth && r.y1 <= kHeight && r.x0 < r.x1; }
+
+// Each edition has its own data set (layouts with its captions, its level
+// titles): the test folder's DATA link points at the one of the edition shown.
+void UseEditionData(bool russian) {
+  const std::string data = std::string(FRL_BINARY_DIR) + (russian ? "/game-ru/DATA" : "/game/DATA");
+  unlink("DATA");
+  ASSERT_EQ(symlink(data.c_str(), "DATA"), 0) << data;
+}
 
 class ScreensOnDisplay : public ::testing::Test {
  protected:
@@ -226,6 +236,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
   gRussianTexts = true;
   for (bool russian : {false, true}) {
     gRussianEdition = russian;
+    UseEditionData(russian);
     auto* intro = dynamic_cast<GIntroWnd*>(Open(kShowIntro));
     ASSERT_NE(intro, nullptr);
     ASSERT_TRUE(gAssetsLoaded);
@@ -237,6 +248,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
     ExpectInk(shot, [&](bool s) { intro->versionLine.visible = s ? 1 : 0; }, line, 150, name + "-version");
   }
   gRussianEdition = gRussianTexts = false;
+  UseEditionData(false);
   gMainWindow.ShowScreen(kShowIntroEnd);
   ASSERT_NE(gMainWindow.m_game, nullptr);
 
@@ -251,15 +263,14 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
   }
   table.Save(0);
 
-  // The editions share the layouts; the Russian rows are the screens whose
-  // texts the edition draws itself.
+  // Every screen in both editions, each from its own data set.
   struct Row {
     const char* name;
     int id;
     std::function<void()> before;
     bool russian = false;
   };
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {"main-menu", kShowMainMenu, nullptr},
       {"options", kShowOptions, nullptr},
       {"game-kind", kShowPickGame, nullptr},
@@ -277,8 +288,6 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       {"hi-score-entry", kShowHiScoreEntry, [] { gOptions.iScore = 77777; }},
       {"top-ten", kShowTopTen, nullptr},
       {"top-ten-highlighted", kShowTopTenHighlighted, [] { gOptions.iLastHiScoreRow = 2; }},
-      {"hi-score-entry-ru", kShowHiScoreEntry, [] { gOptions.iScore = 77777; }, true},
-      {"top-ten-ru", kShowTopTen, nullptr, true},
       {"final-won", kShowFinal, [] { gOptions.iFinalVariant = true; }},
       {"final-voyage", kShowFinal,
        [] {
@@ -291,28 +300,36 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
          gOptions.GameKind = 0;
        }},
   };
+  const size_t english = rows.size();
+  for (size_t i = 0; i < english; ++i) {
+    Row ru = rows[i];
+    ru.russian = true;
+    rows.push_back(ru);
+  }
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
+    const std::string name = std::string(row.name) + (row.russian ? "-ru" : "");
+    SCOPED_TRACE(name);
     gRussianEdition = gRussianTexts = row.russian;
+    UseEditionData(row.russian);
     gOptions.GameKind = 0;
     if (row.before) row.before();
     GInterface* screen = Open(row.id);
     ASSERT_NE(screen, nullptr);
-    const Shot shot = Grab(row.name);
+    const Shot shot = Grab(name);
     EXPECT_GT(LitShare(shot, kWhole), 0.5);
     if (row.id == kShowHiScoreEntry || row.id == kShowTopTen || row.id == kShowTopTenHighlighted)
-      ExpectCaptionsInsideTheirBoxes(screen, kWidth, kHeight, row.name);
+      ExpectCaptionsInsideTheirBoxes(screen, kWidth, kHeight, name.c_str());
     if (auto* top = dynamic_cast<GTop10Wnd*>(screen)) {
       // Every score of the table has ink in its own box.
       auto scoresShown = [&](bool s) {
         for (O3DEdit* f : top->scoreFields) f->caption->visible = s ? 1 : 0;
       };
-      const Shot without = Without(scoresShown, row.name);
+      const Shot without = Without(scoresShown, name);
       for (O3DEdit* f : top->scoreFields) {
         // Hit areas are window points, rows from the bottom as read back.
         const Rect box{static_cast<int>(f->x0), static_cast<int>(f->y0), static_cast<int>(f->x1),
                        static_cast<int>(f->y1)};
-        EXPECT_GE(Changed(shot, without, box), 40) << row.name << " score " << f->caption->GetText();
+        EXPECT_GE(Changed(shot, without, box), 40) << name << " score " << f->caption->GetText();
       }
     }
     if (auto* help = dynamic_cast<GHelpWnd*>(screen)) {
@@ -321,7 +338,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
         bool handled = true;
         help->OnChildClick(help->bonusesButton, 1, &handled);
         Frame(0.0);
-        EXPECT_GT(LitShare(Grab(std::string(row.name) + "-page" + std::to_string(help->page)), kWhole), 0.5);
+        EXPECT_GT(LitShare(Grab(name + "-page" + std::to_string(help->page)), kWhole), 0.5);
       }
     }
   }
@@ -333,6 +350,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       const std::string name = std::string(kind ? "play-voyage" : "play-casual") + (russian ? "-ru" : "");
       SCOPED_TRACE(name);
       gRussianEdition = gRussianTexts = russian;
+      UseEditionData(russian);
       gMainWindow.SetInterface(nullptr);
       DeleteModalRoot();
       gCurrentScreen = nullptr;

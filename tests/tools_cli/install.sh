@@ -55,10 +55,11 @@ close() {
   [ "$rc" = 0 ] || fail "exit code $rc"
 }
 window() { xdotool search --sync --onlyvisible --name "Frelloon Voyage" 2> /dev/null | head -n 1; }
-# The game window's place on the screen.
-place() { xdotool getwindowgeometry "$WIN" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p'; }
+# The game window's place on the screen. The window is looked up each time:
+# the game may make its window again while it settles its display mode.
+place() { WIN="$(window)"; xdotool getwindowgeometry "$WIN" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p'; }
 # Clicks at a point of the 1024 x 768 game window.
-click() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; sleep "${3:-1}"; }
+click() { WIN="$(window)"; xdotool mousemove --window "$WIN" "$1" "$2" click 1; sleep "${3:-1}"; }
 # Waits up to $3 seconds until the game window shows a button's body (light
 # blue, not its white caption) at ($1, $2).
 button_at() {
