@@ -28,6 +28,10 @@ ls "$P"/share/metainfo/*.metainfo.xml > /dev/null || fail "no metainfo installed
 [ ! -e "$P/share/applications/frelloons-ru.desktop" ] || fail "a desktop entry for the Russian edition"
 
 if [ -z "${DISPLAY:-}" ] || ! command -v xdotool > /dev/null; then echo "skipped: no display or no xdotool"; exit 0; fi
+# An X server of its own: the other tests' windows on the shared display carry
+# the same title and would take the clicks.
+source "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+trap 'cleanup; frl_stop_xvfb' EXIT
 
 chmod -R a-w "$P"
 export HOME="$W/home"
@@ -97,13 +101,19 @@ sed -i -e 's/^\( *iFullscreen *= *\).*/\10/' -e 's/^\( *iResolution *= *\).*/\11
 "$T/cfgtool" encrypt options "$W/options.txt" "$USERDIR/options.dat" || fail "cfgtool encrypt"
 
 # Second start: start a game of the first kind, shoot, close: it is saved.
-start 2
-WIN="$(window)"
-[ -n "$WIN" ] || fail "no game window"
-new_game
-sleep 6
-for x in 300 512 700 420 600; do click "$x" 250 1.5; done   # a few shots
-close
+# On a busy machine the level may not be in play yet when the shots and the
+# close come (nothing is saved then): tried again with longer waits.
+for wait in 6 20 40; do
+  start 2
+  WIN="$(window)"
+  [ -n "$WIN" ] || fail "no game window"
+  new_game
+  sleep "$wait"
+  for x in 300 512 700 420 600; do click "$x" 250 1.5; done   # a few shots
+  close
+  [ -f "$USERDIR/game0.sav" ] && break
+  echo "no saved game after a ${wait} s wait; again"
+done
 grep -q "can not be loaded\|cannot be loaded" "$USERDIR/Report.html" && fail "the data was not found"
 [ -f "$USERDIR/game0.sav" ] || fail "no saved game in the user folder: $(ls "$USERDIR")"
 [ ! -e "$P/game0.sav" ] || fail "a save in the prefix"
