@@ -1,6 +1,7 @@
 #include "game/shell/ghiscoretable.h"
 
 #include <cstring>
+#include <utility>
 #include <string>
 
 #include "foundation/oencryptedfile.h"
@@ -80,17 +81,21 @@ int GHiScoreTable::Insert(char* who, int value, int mode) {
 }
 
 void GHiScoreTable::Save(int kind) {
+  // The file is written anew from the two tables as they read: the other
+  // kind's rows are kept, and nothing else a damaged file held can change
+  // how the rows read back.
+  const int otherKind = kind == 0 ? 1 : 0;
+  GHiScoreTable other;
+  if (!other.Load(otherKind)) gLog.Write("%s can not be read: it is written anew", kHiScoreFileName);
   OPropertySet set;
-  std::string text;
-  if (LoadEncryptedFile(kHiScoreFileName, &text, kOptionsKey, kFileKeyLength))
-    set.Parse(text.c_str());
-  else
-    gLog.Write("%s can not be read: it is written anew", kHiScoreFileName);
-  for (int i = 0; i < kRows; ++i) {
-    set.SetString(Key("name", kind, i).c_str(), std::string(name[i], strnlen(name[i], kNameSize)),
-                  "");
-    set.SetInt(Key("score", kind, i).c_str(), score[i], "", false);
+  for (const auto& [table, k] : {std::pair<const GHiScoreTable*, int>{&other, otherKind}, {this, kind}}) {
+    for (int i = 0; i < kRows; ++i) {
+      set.SetString(Key("name", k, i).c_str(),
+                    std::string(table->name[i], strnlen(table->name[i], kNameSize)), "");
+      set.SetInt(Key("score", k, i).c_str(), table->score[i], "", false);
+    }
   }
+  std::string text;
   set.Write(&text);
   if (!SaveEncryptedFile(kHiScoreFileName, text, kOptionsKey, kFileKeyLength))
     gLog.Error("Can not write %s", kHiScoreFileName);

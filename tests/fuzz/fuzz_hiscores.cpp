@@ -1,7 +1,7 @@
 // The hi-score file's deciphered text, stored as "top.dat" and read by both
 // tables: whatever it holds, each table keeps ten rows of names that end
-// within their field, a result is inserted where it belongs, and the table
-// saved comes back as it was.
+// within their field, a result is inserted where it belongs, and both tables
+// come back as they were after the save.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,15 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckRows(t);
   t.Save(static_cast<int>(size & 1));
 
-  // The saved kind comes back as it was written; the other kind's rows are
-  // what the file held, read again.
+  // Both kinds come back as they were: the saved one as written, the other
+  // as it read before.
   GHiScoreTable again[2];
   for (int kind = 0; kind < 2; ++kind) {
     if (!again[kind].Load(kind)) std::abort();
     CheckRows(again[kind]);
+    for (int i = 0; i < GHiScoreTable::kRows; ++i)
+      if (again[kind].score[i] != tables[kind].score[i] ||
+          std::strcmp(again[kind].name[i], tables[kind].name[i]) != 0)
+        std::abort();
   }
-  for (int i = 0; i < GHiScoreTable::kRows; ++i)
-    if (again[size & 1].score[i] != t.score[i] || std::strcmp(again[size & 1].name[i], t.name[i]) != 0)
-      std::abort();
   return 0;
 }
