@@ -200,6 +200,10 @@ bool FitScreenMode(platform::Window* window, ScreenMode& wanted) {
   return true;
 }
 
+void ForgetScreenModeWindow(platform::Window* window) {
+  if (window && gSavedWindow.window == window) gSavedWindow = SavedWindow();
+}
+
 void ForgetScreenModes() {
   gScreenMode = ScreenMode();
   gStartDisplayMode = StartDisplayMode();

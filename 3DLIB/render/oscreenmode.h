@@ -51,3 +51,6 @@ void RestoreWindowStyle();
 bool SetFullscreenStyle(const platform::DisplayMode& mode);
 // Back to the first-switch state (tests).
 void ForgetScreenModes();
+// The window is going: the window style kept for the way back from full
+// screen no longer names it.
+void ForgetScreenModeWindow(platform::Window* window);

@@ -6,6 +6,7 @@
 #include "platform/oplatform.h"
 #include "platform/sdl/osdlwindow.h"
 #include "render/orenderlog.h"
+#include "render/oscreenmode.h"
 #include "scene/obitmap.h"
 
 namespace {
@@ -121,6 +122,7 @@ void OWindow::DestroyNativeWindow() {
   hwnd = false;
   if (native) {
     platform::SetSizeListener(native, nullptr);
+    ForgetScreenModeWindow(native);
     platform::DestroyNativeWindow(native);
     native = nullptr;
   }

@@ -172,6 +172,27 @@ TEST(WindowOnDisplay, FullScreenAtTheServerSizeAndBack) {
   Finish(w);
 }
 
+// A window destroyed while in full screen leaves nothing behind that a later
+// switch of another window would use.
+TEST(WindowOnDisplay, ADestroyedFullScreenWindowIsForgotten) {
+  FRL_REQUIRE_DISPLAY();
+  ForgetScreenModes();
+  GLWindow w;
+  ASSERT_TRUE(w.Create("Frelloon Voyage", "Frelloon Voyage", 1024, 768, 1));
+  w.Show();
+  platform::DisplayMode desk = platform::SdlDisplay().Current();
+  ScreenMode full;
+  full.width = desk.width;
+  full.height = desk.height;
+  full.bits = 32;
+  full.fullscreen = true;
+  ASSERT_TRUE(ChangeScreenMode(w.native, full));
+  ASSERT_EQ(w.native, gSavedWindow.window);
+  Finish(w);
+  EXPECT_EQ(nullptr, gSavedWindow.window);
+  ForgetScreenModes();
+}
+
 TEST(WindowOnDisplay, CarriesTheIconFromItsFile) {
   FRL_REQUIRE_DISPLAY();
   LogCapture capture;
