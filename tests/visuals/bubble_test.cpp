@@ -269,8 +269,10 @@ TEST_F(BubbleVisual, BurstParticlesAreAdditiveAndLighterThanTheBubble) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colour);
     auto v = Make(0, c.colour);
-    v->SetState(GBubbleVisual::kBurst);
     OPCore& p = v->m_particles;
+    p.blend = OBlend();  // the set-up itself must make them so
+    p.depthTest.enabled = true;
+    v->SetState(GBubbleVisual::kBurst);
     EXPECT_EQ(one, p.blend.source);
     EXPECT_EQ(one, p.blend.destination);
     EXPECT_FALSE(p.depthTest.enabled);
