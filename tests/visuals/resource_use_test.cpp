@@ -48,14 +48,12 @@ int Tag(const OModel* m) {
   return m->geometry ? m->geometry->groupCount - 1 : -1;
 }
 
-class ResourceUse : public ::testing::Test {
+class ResourceUse : public VisualTest {
  protected:
   void SetUp() override {
+    VisualTest::SetUp();
     FillTaggedResources();
-    CosmeticRandom().Seed(7);
   }
-  void TearDown() override { gResources.Clear(); }
-  rules_fakes::RulesFakes fakes;
 };
 
 TEST_F(ResourceUse, EachBubbleAndBonusCopiesItsModelWithShineAndGlowWhereItHasThem) {
