@@ -2,6 +2,7 @@
 // the burst's water poke, glints and the timer bomb's pulse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -250,4 +251,85 @@ TEST_F(BubbleVisual, LogicBubbleMovesOnWhenTheVisualEnds) {
     EXPECT_EQ(b.GetVisual()->m_state, GBubbleVisual::kRest);
   }
   gVisualFactory = &fakes.factory;
+}
+
+// The burst's particles: additive, drawn over the depth buffer, a copy of the
+// bubble texture, and a colour 0.15 lighter than the bubble's table entry
+// (13 and 14 read the white and black entries).
+TEST_F(BubbleVisual, BurstParticlesAreAdditiveAndLighterThanTheBubble) {
+  struct Case {
+    int colour;
+    OColor4 want;
+  };
+  const Case cases[] = {{0, OColor4(0.15f, 0.15f, 1.15f, 1.0f)},
+                        {4, OColor4(1.15f, 0.15f, 0.15f, 1.0f)},
+                        {13, OColor4(1.15f, 1.15f, 1.15f, 1.0f)},
+                        {14, OColor4(0.15f, 0.15f, 0.15f, 1.0f)}};
+  const OBlendFactor one{false, kBlendOne};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour);
+    auto v = Make(0, c.colour);
+    OPCore& p = v->m_particles;
+    p.blend = OBlend();  // the set-up itself must make them so
+    p.depthTest.enabled = true;
+    v->SetState(GBubbleVisual::kBurst);
+    EXPECT_EQ(one, p.blend.source);
+    EXPECT_EQ(one, p.blend.destination);
+    EXPECT_FALSE(p.depthTest.enabled);
+    EXPECT_EQ(0, p.material.flags & 1);
+    ASSERT_EQ(1, p.material.GetTextureCount());
+    EXPECT_NE(gResources.GetTexture(kTexBubble).Get(), p.material.GetTexture(0).Get());
+    EXPECT_EQ(0x100000000ull, p.material.GetTexture(0)->flags);
+    for (const OColor4& got : {p.material.GetDiffuse(), p.material.GetSpecular(), p.ramps[0].start, p.ramps[0].end}) {
+      EXPECT_NEAR(c.want.r, got.r, 1e-6);
+      EXPECT_NEAR(c.want.g, got.g, 1e-6);
+      EXPECT_NEAR(c.want.b, got.b, 1e-6);
+      EXPECT_EQ(1.0f, got.a);
+    }
+    EXPECT_EQ(1, p.rampCount);
+    EXPECT_EQ(600.0f, p.life);
+    EXPECT_FLOAT_EQ(0.6f, p.startSize);
+  }
+}
+
+// The finish-level label: the lu texture of its colour (negative as 0, 13 and
+// 14 as the sixth and seventh), marked 0x100000000, the environment above.
+TEST_F(BubbleVisual, FinishLevelLabelTakesTheTextureOfItsColour) {
+  const int cases[][2] = {{-2, 3}, {0, 3}, {5, 8}, {13, 9}, {14, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    auto label = Make(kBonusFinishLevel, 0);
+    label->SetColour(c[0]);
+    OMaterial* body = label->BodyMaterial();
+    ASSERT_EQ(2, body->GetTextureCount());
+    EXPECT_EQ(gResources.GetTexture(static_cast<short>(c[1])).Get(), body->GetTexture(0).Get());
+    EXPECT_EQ(0x100000000ull, body->GetTexture(0)->flags);
+    EXPECT_EQ(gResources.GetTexture(kTexEnvironment).Get(), body->GetTexture(1).Get());
+  }
+}
+
+// Wobbling swings the applied scale between 0.7 and 1.01 of the target for
+// 500 to 2500 ms.
+TEST_F(BubbleVisual, WobbleSwingsBetweenItsBounds) {
+  auto v = Make(0, 2);
+  v->SetState(GBubbleVisual::kBounce);
+  EXPECT_GE(v->m_bounceTimer, 500.0);
+  EXPECT_LE(v->m_bounceTimer, 2500.0);
+  EXPECT_EQ(0.001, std::fabs(v->m_bounceRate));
+  v->m_bounceTimer = 1e9;  // long enough for several swings
+  double lo = 10.0, hi = 0.0;
+  for (int i = 0; i < 300; ++i) {
+    v->Update(10.0);
+    lo = std::min(lo, v->m_scale);
+    hi = std::max(hi, v->m_scale);
+    EXPECT_NEAR(v->m_scale, AxisLength(v->m_model, 0), 1e-5);
+  }
+  const double t = v->m_targetScale;
+  EXPECT_NEAR(0.7 * t, lo, 0.011);
+  EXPECT_NEAR(1.01 * t, hi, 0.011);
+  v->m_bounceTimer = 15.0;
+  v->Update(10.0);
+  EXPECT_EQ(GBubbleVisual::kBounce, v->m_state);
+  v->Update(10.0);
+  EXPECT_EQ(GBubbleVisual::kEnded, v->m_state);
 }

@@ -107,3 +107,49 @@ TEST_F(GunVisual, ReloadBurstsAndRegrowsInTheNewColour) {
   EXPECT_EQ(gun.next->m_colour, 5);
   EXPECT_EQ(gun.current->m_colour, 3);
 }
+
+// One flight step on its own: the start velocity (a 500 ms line to the target
+// plus the extra, lifted by 0.04 toward -z), the pull on z growing with t
+// squared, and arrival only once the arc climbs and the target lies behind.
+TEST_F(GunVisual, MoveTowardArcsToTheTargetAndArrivesOnlyPastIt) {
+  const OVector3 zero(0.0f, 0.0f, 0.0f);
+  GVBubble* v = gun.next;
+  const OVector3 p0 = v->m_model->GetPosition();
+  const OVector3 target = p0 + OVector3(5.0f, -2.5f, 0.0f);
+
+  EXPECT_FALSE(gun.MoveToward(v, target, OVector3(0.002f, 0.0f, 0.0f), 20.0f));
+  EXPECT_NEAR(gun.motion.x, 5.0f / 500.0f + 0.002f, 1e-6);
+  EXPECT_NEAR(gun.motion.y, -2.5f / 500.0f, 1e-6);
+  EXPECT_NEAR(gun.motion.z, -0.04f + 0.00016f * 20.0f, 1e-6);
+  const OVector3 p1 = v->m_model->GetPosition();
+  EXPECT_NEAR(p1.x, p0.x + (5.0f / 500.0f + 0.002f) * 20.0f, 1e-5);
+  EXPECT_NEAR(p1.z, p0.z - 0.04f * 20.0f + 0.00008f * 400.0f, 1e-5);
+
+  // Flying away from the target: it lies behind at once, but the arc still
+  // falls toward the water's surface, so no arrival.
+  gun.motion = zero;
+  v->m_model->SetPosition(p0);
+  EXPECT_FALSE(gun.MoveToward(v, target, OVector3(-0.1f, 0.0f, 0.0f), 10.0f));
+
+  // With the frame step as t the flight takes 500 ms and ends exactly on the target.
+  gun.motion = zero;
+  v->m_model->SetPosition(p0);
+  int steps = 1;
+  while (!gun.MoveToward(v, target, zero, 10.0f) && steps < 100) ++steps;
+  EXPECT_GE(steps, 50);
+  EXPECT_LE(steps, 51);
+  EXPECT_EQ(v->m_model->GetPosition(), target);
+}
+
+// The gun passes the time since the throw began, so each frame's step grows.
+TEST_F(GunVisual, ThrowStepsGrowWithTheTimeSinceTheThrow) {
+  gun.Throw(3, 0);
+  float x[4];
+  for (float& xi : x) {
+    xi = gun.next->m_model->GetPosition().x;
+    gun.Update(10.0);
+  }
+  ASSERT_EQ(gun.state, GVGun::kThrowing);
+  EXPECT_NEAR((x[2] - x[1]) / (x[1] - x[0]), 2.0f, 1e-3);
+  EXPECT_NEAR((x[3] - x[2]) / (x[1] - x[0]), 3.0f, 1e-3);
+}

@@ -82,3 +82,23 @@ TEST_F(PathPreview, ColoursAndAim) {
   preview.Create(nullptr, 1.0, 1.0);
   EXPECT_EQ(preview.dots.size(), 500u);
 }
+
+// The dots crawl along their leg: 0.0012 of a unit per ms, back to the start
+// once past one unit; every shown dot stirs the water.
+TEST_F(PathPreview, DotsCrawlAlongTheirLegAndStirTheWater) {
+  const std::vector<OVector3> path{OVector3(0, 0, 0), OVector3(0, 10.5f, 0)};
+  preview.LayOut(path);
+  preview.shown = true;
+  preview.Update(417.0);
+  EXPECT_NEAR(preview.phase, 0.5, 1e-3);
+  ASSERT_EQ(fakes.scene.water.size(), 10u);
+  EXPECT_EQ(fakes.scene.water[3].strength, 20.0);
+  EXPECT_NEAR(fakes.scene.water[3].y, 3 * 1.05, 1e-4);
+  preview.LayOut(path);
+  EXPECT_NEAR(preview.dots[0]->GetPosition().y, 0.5f, 1e-3);
+  EXPECT_NEAR(preview.dots[1]->GetPosition().y, 1.55f, 1e-3);
+  preview.Update(417.0);
+  EXPECT_NEAR(preview.phase, 1.0, 1e-3);
+  preview.Update(417.0);  // past one unit: back to the start
+  EXPECT_EQ(preview.phase, 0.0);
+}

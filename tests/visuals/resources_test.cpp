@@ -6,6 +6,7 @@
 
 #include "game/rules/ggame.h"
 #include "game/visuals/gresources.h"
+#include "scene/oblend.h"
 #include "scene/ogroupmodel.h"
 #include "scene/omaterial.h"
 #include "scene/otexture.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr uint64_t kSphereMap = 0x3000000ull;
+constexpr uint64_t kTextureReplaces = 0x200000000ull;
 
 class ResourcesOnDataSet : public ::testing::Test {
  protected:
@@ -78,9 +80,52 @@ TEST_F(ResourcesOnDataSet, LoadsEveryTextureAndModelOfTheTables) {
   // Menu bar parts: lighting off, texture replaces the lit colour.
   auto* bar = dynamic_cast<OGroupModel*>(r.GetModel(kModelMenuBar).Get());
   ASSERT_NE(nullptr, bar);
-  ORefPtr<OModel> normal = bar->FindModel("btn_menu_normal");
-  ASSERT_TRUE(normal);
-  EXPECT_EQ(0, normal->GetMaterial(0)->flags & kMaterialLighting);
+  for (const char* part : {"menu_bar_background", "btn_menu_normal", "btn_menu_pressed", "btn_menu_active"}) {
+    ORefPtr<OModel> found = bar->FindModel(part);
+    ASSERT_TRUE(found) << part;
+    EXPECT_EQ(0, found->GetMaterial(0)->flags & kMaterialLighting) << part;
+    ASSERT_GE(found->GetMaterial(0)->GetTextureCount(), 1) << part;
+    EXPECT_TRUE(found->GetMaterial(0)->GetTexture(0)->flags & kTextureReplaces) << part;
+  }
+
+  // The empty shell: its own first layer sphere-mapped, the environment last.
+  OMaterial* shell = FirstChildMaterial(r.GetModel(kModelEmptyShell).Get());
+  ASSERT_NE(nullptr, shell);
+  ASSERT_GE(shell->GetTextureCount(), 2);
+  EXPECT_EQ(kSphereMap, shell->GetTexture(0)->flags & kSphereMap);
+  EXPECT_EQ(r.GetTexture(kTexEnvironment).Get(), shell->GetTexture(shell->GetTextureCount() - 1).Get());
+
+  // One enabled blend shared by the shells, the menu bar and the dragonfly;
+  // not by the bubble body.
+  const auto& shellStates = r.GetModel(kModelEmptyShell)->states;
+  ASSERT_EQ(1u, shellStates.size());
+  O3DState* shared = shellStates[0].Get();
+  ASSERT_NE(nullptr, dynamic_cast<OBlend*>(shared));
+  EXPECT_TRUE(shared->enabled);
+  auto uses = [&](short model) {
+    for (const auto& st : r.GetModel(model)->states)
+      if (st.Get() == shared) return true;
+    return false;
+  };
+  for (short m : {kModelShine, kModelMenuBar, kModelDragonFly}) EXPECT_TRUE(uses(m)) << "model " << m;
+  for (short m : {kModelSphere, kModelPathDot, kModelGlow}) EXPECT_FALSE(uses(m)) << "model " << m;
+
+  // Offsets turned a quarter about X (y goes to -z), each at its own scale.
+  struct Turned {
+    short model;
+    float scale;
+  };
+  const Turned turned[] = {{kModelMenuBar, 1.0f}, {kModelDragonFly, 0.4f}, {kModelFishFirst, 1.5f},
+                           {kModelFishFirst + 5, 1.5f}};
+  for (const Turned& t : turned) {
+    const OMatrix* offset = r.GetModel(t.model)->offsetMatrix;
+    ASSERT_NE(nullptr, offset) << "model " << t.model;
+    const OVector3 x = offset->GetColumn(0), y = offset->GetColumn(1), z = offset->GetColumn(2);
+    EXPECT_NEAR(t.scale, x.x, 1e-5) << "model " << t.model;
+    EXPECT_NEAR(-t.scale, y.z, 1e-5) << "model " << t.model;
+    EXPECT_NEAR(t.scale, z.y, 1e-5) << "model " << t.model;
+    EXPECT_NEAR(0.0f, y.y, 1e-5) << "model " << t.model;
+  }
 }
 
 TEST_F(ResourcesOnDataSet, TheRussianEditionAddsTheCyrillicFontAsTexture16) {

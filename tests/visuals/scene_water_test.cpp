@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/rules/ggrid.h"
 #include "game/visuals/gvbonuspanel.h"
 #include "game/visuals/gvbubble.h"
+#include "game/visuals/gvgun.h"
 #include "game/visuals/gvisualspace.h"
 #include "game/visuals/shallow_water.h"
 #include "support/fake_renderer.h"
@@ -83,7 +85,9 @@ TEST_P(SceneFloat, RestingBubblesAtDepthZeroFloatOnTheSurface) {
   const FloatCase& c = GetParam();
   // A still surface: every node height is the same; lift one node.
   gShallowWater.Disturb(32, 32, 0.4f, 0.0f);
+  gShallowWater.Update(16.0f);  // the rendered heights follow
   const float height = gShallowWater.GetHeight(32, 32);
+  ASSERT_NE(0.0f, height);
   auto b = BareBubble(0.5f, 0.5f, c.z);
   b->m_state = c.state;
   b->m_kind = c.kind;
@@ -161,3 +165,91 @@ TEST_F(SceneWater, TheLineLimitMakesAWaveAlongItsRowOnlyWhileSet) {
 }
 
 }  // namespace
+
+// Wakes: every node a move touches with its share of 25, and the node the
+// resting bubble then floats on (where the traversal ended, not the bubble's
+// own node). Node i = trunc(x + 32), j = trunc(y + 32).
+struct WakeCase {
+  const char* name;
+  OVector3 end;
+  OVector3 motion;
+  std::vector<std::pair<std::pair<int, int>, float>> pushed;
+  std::pair<int, int> floatNode;
+};
+
+class SceneWake : public SceneWater, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(SceneWake, SplitsTheWakeBetweenNodesAndFloatsOnTheLastOne) {
+  const WakeCase& c = GetParam();
+  auto b = BareBubble(c.end.x, c.end.y, 1.0f);  // not floating: only the wake
+  b->m_state = 0;
+  b->m_motion = c.motion;
+  scene->BubbleWaterStep(b.get(), 16.0, 1.0, w, h);
+  std::vector<std::pair<int, int>> want;
+  for (const auto& p : c.pushed) {
+    want.push_back(p.first);
+    EXPECT_FLOAT_EQ(p.second, gShallowWater.NodeVelocity(p.first.first * 64 + p.first.second))
+        << p.first.first << "," << p.first.second;
+  }
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(want, MovedNodes());
+
+  // Raised around the float node only, the surface tells the nodes apart.
+  const int fi = c.floatNode.first, fj = c.floatNode.second;
+  gShallowWater.Create(OVector3(0.0f, 0.0f, 0.0f), 30.0f, 30.0f, 64, 64);
+  gShallowWater.Disturb(fi, fj, 0.4f, 0.0f);
+  gShallowWater.Update(16.0f);
+  const float height = gShallowWater.GetHeight(fi, fj);
+  ASSERT_NE(0.0f, height);
+  int ei = 0, ej = 0;
+  scene->SceneNode(c.end.x, c.end.y, w, h, &ei, &ej);
+  ASSERT_NE(height, gShallowWater.GetHeight(ei, ej));
+  b->m_model->SetPosition(OVector3(c.end.x, c.end.y, 0.0f));
+  scene->BubbleWaterStep(b.get(), 16.0, 1.0, w, h);
+  EXPECT_FLOAT_EQ(height * 0.5f, b->m_model->GetPosition().z);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, SceneWake,
+    ::testing::Values(
+        // Backwards, mainly along the rows: walked from the end node upward.
+        WakeCase{"backwards",
+                 OVector3(0.5f, 0.5f, 0.0f),
+                 OVector3(-2.0f, -4.0f, 0.0f),
+                 {{{32, 32}, 25.0f},
+                  {{32, 33}, 12.5f},
+                  {{33, 33}, 12.5f},
+                  {{33, 34}, 25.0f},
+                  {{33, 35}, 12.5f},
+                  {{34, 35}, 12.5f}},
+                 {33, 36}},
+        // Mainly across the rows: stepped along i, split between rows j and j + 1.
+        WakeCase{"across",
+                 OVector3(4.5f, 1.5f, 0.0f),
+                 OVector3(4.0f, 1.0f, 0.0f),
+                 {{{32, 32}, 25.0f},
+                  {{33, 32}, 18.75f},
+                  {{33, 33}, 6.25f},
+                  {{34, 32}, 12.5f},
+                  {{34, 33}, 12.5f},
+                  {{35, 32}, 6.25f},
+                  {{35, 33}, 18.75f}},
+                 {36, 32}}),
+    [](const ::testing::TestParamInfo<WakeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SceneWater, TheGunsNextBubbleDoesNotFloat) {
+  gShallowWater.Disturb(32, 32, 0.4f, 0.0f);
+  gShallowWater.Update(16.0f);
+  ASSERT_NE(0.0f, gShallowWater.GetHeight(32, 32));
+  auto b = BareBubble(0.5f, 0.5f, 0.0f);
+  b->m_state = 0;
+  GVGun gun;
+  gun.next = b.get();
+  scene->m_gun = &gun;
+  scene->BubbleWaterStep(b.get(), 16.0, 1.0, w, h);
+  EXPECT_EQ(0.0f, b->m_model->GetPosition().z);
+  gun.next = nullptr;
+  scene->BubbleWaterStep(b.get(), 16.0, 1.0, w, h);
+  EXPECT_NE(0.0f, b->m_model->GetPosition().z);
+  scene->m_gun = nullptr;
+}
