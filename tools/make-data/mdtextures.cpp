@@ -1,7 +1,8 @@
 // The scene's textures and the bitmap fonts: sphere maps for the bubbles'
 // gloss, glows, the path dot, the two cursors, the finish-level labels,
 // caustics, the sky reflection and the two sandy sea bottoms; the glyph
-// sheets are rasterised from a bold sans face.
+// sheets are rasterised from a bold monospaced face, since the screen texts
+// step every character by the same advance.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,17 +35,28 @@ const char* FontPath() {
   return env && *env ? env : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 
+const char* GlyphFontPath() {
+  const char* env = std::getenv("FRL_DATA_GLYPH_FONT");
+  return env && *env ? env : "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+}
+
 namespace {
 
 // A glyph sheet: cols x rows cells over the width `usedWidth` of a w x h image.
+// Every cell is drawn into a square quad and the texts step by 0.5 to 0.8 of
+// the quad's width (most by 0.6), so each glyph is set with an em of
+// kGlyphEmWidth of its cell's width: the face's own advance (0.6 em) is then
+// about the texts' step and the letters keep their natural spacing. The em's
+// height is emScale of the cell's height.
+constexpr float kGlyphEmWidth = 0.92f;
+
 Image GlyphSheet(TextPainter& tp, const std::vector<uint32_t>& chars, int w, int h, float usedWidth, int cols, int rows,
                  float emScale) {
   Image img(w, h, Rgba{1, 1, 1, 0});
   float cellW = usedWidth / cols, cellH = float(h) / rows;
   TextPainter::Style s;
   s.pixelHeight = cellH * emScale;
-  // Drawn into square quads: pre-stretch so the glyph looks right there.
-  s.pixelWidth = s.pixelHeight * cellW / cellH;
+  s.pixelWidth = cellW * kGlyphEmWidth;
   s.outlineWidth = 2.0f;
   s.shadow = 0.0f;
   s.top = Hex(0xFFFFFF);
@@ -130,8 +142,8 @@ Image LevelUpLabel(Rgba colour) { return LevelUpLabelPicture(colour); }
 
 void WriteTextures(const std::string& outDir) {
   TextPainter tp;
-  if (!tp.Open(FontPath())) {
-    std::fprintf(stderr, "make-data: cannot open the font %s\n", FontPath());
+  if (!tp.Open(GlyphFontPath()) && !tp.Open(FontPath())) {
+    std::fprintf(stderr, "make-data: cannot open the font %s\n", GlyphFontPath());
     ++GetStats().failures;
   }
   // Fonts.
