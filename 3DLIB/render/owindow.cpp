@@ -6,6 +6,7 @@
 #include "platform/oplatform.h"
 #include "platform/sdl/osdlwindow.h"
 #include "render/orenderlog.h"
+#include "render/oscreenmode.h"
 #include "scene/obitmap.h"
 
 namespace {
@@ -121,6 +122,9 @@ void OWindow::DestroyNativeWindow() {
   hwnd = false;
   if (native) {
     platform::SetSizeListener(native, nullptr);
+    // A window that went full screen is remembered for the way back: a
+    // destroyed one must not be used by the next screen-mode change.
+    if (gSavedWindow.window == native) gSavedWindow = SavedWindow();
     platform::DestroyNativeWindow(native);
     native = nullptr;
   }
