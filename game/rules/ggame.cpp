@@ -183,7 +183,9 @@ bool GGame::Init(GLevelConfig* cfg) {
   delete tries;
   tries = new GTryLeft;
   tries->Init(5);
-  tries->SetPosition(10.0, 12.0);
+  // Above the score, clear of the menu bar along the bottom edge (up to 64)
+  // that the scene draws over the texts.
+  tries->SetPosition(10.0, 80.0);
   if (kind == 0) tries->Hide();
 
   lines_to_appear = -1;

@@ -74,6 +74,18 @@ int Changed(const Shot& a, const Shot& b, Rect r) {
   return n;
 }
 
+// The box of the pixels of r that differ clearly between the two frames
+// (x0 > x1 when none does).
+Rect ChangedBox(const Shot& a, const Shot& b, Rect r) {
+  Rect box{kWidth, kHeight, -1, -1};
+  for (int y = std::max(r.y0, 0); y < std::min(r.y1, kHeight); ++y)
+    for (int x = std::max(r.x0, 0); x < std::min(r.x1, kWidth); ++x)
+      if (Changed(a, b, Rect{x, y, x + 1, y + 1})) {
+        box = Rect{std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
+      }
+  return box;
+}
+
 // The extent of a screen-camera text in screen units (character cells).
 Rect TextExtent(OText& t) {
   std::vector<OTextQuad> quads;
@@ -391,6 +403,21 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
         const Shot noTries = Without([&](bool s) { tries->text.visible = s ? 1 : 0; }, name + "-tries");
         const int cells = static_cast<int>(std::string(tries->text.GetText()).size());
         EXPECT_GE(Changed(shot, noTries, r), cells * 40) << "shots remaining";
+        // Its ink lies inside the window and wholly above the menu bar's top
+        // edge (the highest row that the bar's background darkens over most
+        // of the text's width): the bar is drawn over the texts.
+        const Rect ink = ChangedBox(shot, noTries, r);
+        ASSERT_LT(ink.x0, ink.x1) << "shots remaining has no ink";
+        EXPECT_TRUE(InsideWindow(ink)) << "shots remaining ink " << ink.x0 << ".." << ink.x1;
+        ORefPtr<OModel> bar = gVisualSpace->m_menu_bar.FindModel("menu_bar_background");
+        ASSERT_TRUE(bar);
+        const Shot noBar = Without([&](bool s) { bar->visible = s ? 1 : 0; }, name + "-bar");
+        int barTop = -1;
+        for (int y = 0; y < kHeight / 2; ++y) {
+          if (Changed(shot, noBar, Rect{r.x0, y, r.x1, y + 1}) * 2 > r.x1 - r.x0) barTop = y;
+        }
+        ASSERT_GE(barTop, 0) << "no menu bar under the text";
+        EXPECT_GT(ink.y0, barTop) << "shots remaining reaches down to row " << ink.y0 << ", the bar up to " << barTop;
       }
       gVisualSpace->m_bonus_panel->HideHint();
     }

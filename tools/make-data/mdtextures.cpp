@@ -1,7 +1,8 @@
 // The scene's textures and the bitmap fonts: sphere maps for the bubbles'
 // gloss, glows, the path dot, the two cursors, the finish-level labels,
 // caustics, the sky reflection and the two sandy sea bottoms; the glyph
-// sheets are rasterised from a bold sans face.
+// sheets are rasterised from a bold monospaced face, since the screen texts
+// step every character by the same advance.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,17 +35,30 @@ const char* FontPath() {
   return env && *env ? env : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 
+const char* GlyphFontPath() {
+  const char* env = std::getenv("FRL_DATA_GLYPH_FONT");
+  return env && *env ? env : "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+}
+
 namespace {
 
 // A glyph sheet: cols x rows cells over the width `usedWidth` of a w x h image.
+// Every cell is drawn into a square quad and the texts step by 0.5 to 0.8 of
+// the quad's width (the letters mostly by 0.6), so each glyph is set with an
+// em of emWidth of its cell's width: for the letters the face's own advance
+// (0.6 em) is then about the texts' step and they keep their natural spacing;
+// the digits, stepped by 0.6 to 0.8, are set a little wider. The em's height
+// is emScale of the cell's height.
+constexpr float kLetterEmWidth = 0.92f;
+constexpr float kDigitEmWidth = 1.1f;
+
 Image GlyphSheet(TextPainter& tp, const std::vector<uint32_t>& chars, int w, int h, float usedWidth, int cols, int rows,
-                 float emScale) {
+                 float emScale, float emWidth) {
   Image img(w, h, Rgba{1, 1, 1, 0});
   float cellW = usedWidth / cols, cellH = float(h) / rows;
   TextPainter::Style s;
   s.pixelHeight = cellH * emScale;
-  // Drawn into square quads: pre-stretch so the glyph looks right there.
-  s.pixelWidth = s.pixelHeight * cellW / cellH;
+  s.pixelWidth = cellW * emWidth;
   s.outlineWidth = 2.0f;
   s.shadow = 0.0f;
   s.top = Hex(0xFFFFFF);
@@ -130,14 +144,17 @@ Image LevelUpLabel(Rgba colour) { return LevelUpLabelPicture(colour); }
 
 void WriteTextures(const std::string& outDir) {
   TextPainter tp;
-  if (!tp.Open(FontPath())) {
-    std::fprintf(stderr, "make-data: cannot open the font %s\n", FontPath());
+  if (!tp.Open(GlyphFontPath()) && !tp.Open(FontPath())) {
+    std::fprintf(stderr, "make-data: cannot open the font %s\n", GlyphFontPath());
     ++GetStats().failures;
   }
   // Fonts.
-  WriteFile(outDir, "DATA/abc.tga", EncodeTga32(GlyphSheet(tp, Codes(kLatinMap), 512, 512, 500, 10, 8, 0.75f)));
-  WriteFile(outDir, "DATA/numbers.tga", EncodeTga32(GlyphSheet(tp, Codes(kDigitMap), 512, 64, 500, 10, 1, 0.75f)));
-  WriteFile(outDir, "DATA/abc_rus.tga", EncodeTga32(GlyphSheet(tp, CyrillicMap(), 512, 512, 512, 11, 8, 0.75f)));
+  WriteFile(outDir, "DATA/abc.tga",
+            EncodeTga32(GlyphSheet(tp, Codes(kLatinMap), 512, 512, 500, 10, 8, 0.75f, kLetterEmWidth)));
+  WriteFile(outDir, "DATA/numbers.tga",
+            EncodeTga32(GlyphSheet(tp, Codes(kDigitMap), 512, 64, 500, 10, 1, 0.75f, kDigitEmWidth)));
+  WriteFile(outDir, "DATA/abc_rus.tga",
+            EncodeTga32(GlyphSheet(tp, CyrillicMap(), 512, 512, 512, 11, 8, 0.75f, kLetterEmWidth)));
 
   // Bubble gloss: a soft bright window at the upper left and a faint rim.
   Image gr3 = SphereMap(128, [](float nx, float ny, float r) {
