@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libjpeg62-turbo-dev libssl-dev libfreetype-dev fonts-dejavu-core
   xvfb xauth xdotool
-  desktop-file-utils appstream
+  desktop-file-utils appstream imagemagick python3
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
