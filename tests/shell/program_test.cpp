@@ -111,6 +111,24 @@ int Terminate(pid_t pid) {
   return -1;
 }
 
+// Waits (at most two minutes) for the child's log to report the video card,
+// which it does once its window and GL context are made. False when the child
+// ended first or never got there.
+bool WaitForDisplayReport(pid_t pid) {
+  for (int i = 0; i < 1200; ++i) {
+    std::vector<unsigned char> log;
+    if (platform::ReadWholeFile("Report.html", &log) &&
+        std::string(log.begin(), log.end()).find("Video card") != std::string::npos)
+      return true;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return false;
+    usleep(100 * 1000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return false;
+}
+
 TEST_F(GameFolder, EditionProgramStartsAndQuitsOnTerminate) {
   for (const char* program : {"frelloons", "frelloons-ru"}) {
     const std::string path = ProgramPath(program);
@@ -119,10 +137,16 @@ TEST_F(GameFolder, EditionProgramStartsAndQuitsOnTerminate) {
     const std::string lsan = std::string("suppressions=") + FRL_SOURCE_DIR +
                              "/tests/lsan.supp:print_suppressions=0";
     setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+    unlink("Report.html");  // the previous program's
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0) << program;
-    // Long enough to build the window, start the demo and run frames.
-    sleep(3);
+    // Until the window and its context exist (the log's report of the video
+    // card): the system's quit request only becomes the window's quit
+    // message from then on; before it, it ends the program outright. A
+    // sanitizer build on a busy machine can take many seconds to get there.
+    ASSERT_TRUE(WaitForDisplayReport(pid)) << program << " made no window";
+    // Then a little longer to start the demo and run frames.
+    sleep(1);
     const int status = Terminate(pid);
     ASSERT_NE(status, -1) << program << " did not end";
     ASSERT_TRUE(WIFEXITED(status)) << program;
