@@ -21,10 +21,13 @@
 #include <vector>
 
 #include "game/rules/ggame.h"
+#include "game/rules/ggrid.h"
+#include "game/rules/glevelconfig.h"
 #include "game/shell/gglobals.h"
 #include "game/shell/gscreens.h"
 #include "game/shell/gshelllinks.h"
 #include "game/shell/omainwindow.h"
+#include "game/visuals/chint.h"
 #include "game/visuals/gvbonuspanel.h"
 #include "game/visuals/gvisualspace.h"
 #include "game/visuals/gvscore.h"
@@ -422,6 +425,76 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       gVisualSpace->m_bonus_panel->HideHint();
     }
   }
+}
+
+
+// The level set kept with the tests whose first strategy level shows a hint
+// (make_levels.py --hints): the marker stands, at screen size and animated,
+// on the spot of the screen that takes the prescribed shot.
+TEST_F(ScreensOnDisplay, HintMarkerStandsWhereTheShotIsTaken) {
+  UseEditionData(false);
+  ASSERT_NE(Open(kShowIntro), nullptr);
+  ASSERT_TRUE(gAssetsLoaded);
+  gMainWindow.ShowScreen(kShowIntroEnd);
+  std::vector<unsigned char> text;
+  ASSERT_TRUE(platform::ReadWholeFile(FRL_SOURCE_DIR "/tests/shell/hint_levels.cfg.txt", &text));
+  delete gLevelConfig;
+  gLevelConfig = new GLevelConfig;
+  ASSERT_TRUE(gLevelConfig->LoadFromText(std::string(text.begin(), text.end())));
+  gMainWindow.SetInterface(nullptr);
+  DeleteModalRoot();
+  gCurrentScreen = nullptr;
+  gOptions.GameKind = 0;
+  gOptions.iLevel = 0;
+  gMainWindow.ShowScreen(kShowNewGame);
+  ASSERT_NE(gVisualSpace, nullptr);
+  for (int i = 0; i < 100 && gVisualSpace->IsFogShown(); ++i) Frame(100.0);
+  GGrid* grid = gVisualSpace->m_grid;
+  ASSERT_NE(grid, nullptr);
+  // The level fills its field (and takes its hints) once the fog is gone.
+  for (int i = 0; i < 50 && !grid->HasShootOrder(); ++i) Frame(100.0);
+  ASSERT_TRUE(grid->HasShootOrder());
+  auto* hint = dynamic_cast<CHint*>(grid->GetShootOrder());
+  ASSERT_NE(hint, nullptr);
+  ASSERT_NE(hint->modelB, nullptr);
+  for (int i = 0; i < 100 && (gVisualSpace->IsCaptionShown() || !hint->IsShowing()); ++i) Frame(100.0);
+  ASSERT_TRUE(hint->IsShowing());
+  ASSERT_FALSE(gVisualSpace->IsCaptionShown());
+
+  // The marker's place on the screen is where the game's camera shows the
+  // centre of the rectangle that takes the click.
+  const OVector3 aim = ProjectToWindow(gVisualSpace->m_camera.GetScreenMatrix(),
+                                       OVector3(static_cast<float>(hint->m_pos_x), static_cast<float>(hint->m_pos_y), 0.0f));
+  const OVector3 target = hint->modelB->GetPosition();
+  EXPECT_NEAR(target.x, aim.x, 12.0f);
+  EXPECT_NEAR(target.y, aim.y, 12.0f);
+  Frame(0.0);
+  const Shot shot = Grab("hint-marker");
+  const Shot noMarker = Without([&](bool s) { hint->modelB->visible = s ? 1 : 0; }, "hint-marker");
+  // Its ring (2.6 units across at 30 times) lies square to the screen
+  // around that place: about 80 pixels across both ways, not a sliver.
+  const int tx = static_cast<int>(target.x), ty = static_cast<int>(target.y);
+  const Rect around{tx - 100, ty - 100, tx + 100, ty + 100};
+  const Rect ink = ChangedBox(shot, noMarker, around);
+  ASSERT_LT(ink.x0, ink.x1) << "no marker at " << tx << ", " << ty;
+  EXPECT_GE(ink.x1 - ink.x0, 60) << "marker ink " << ink.x0 << ".." << ink.x1 << ", " << ink.y0 << ".." << ink.y1;
+  EXPECT_GE(ink.y1 - ink.y0, 60) << "marker ink " << ink.x0 << ".." << ink.x1 << ", " << ink.y0 << ".." << ink.y1;
+  EXPECT_LE(ink.x1 - ink.x0, 160);
+  EXPECT_NEAR((ink.x0 + ink.x1) / 2.0, tx, 15.0);
+  EXPECT_NEAR((ink.y0 + ink.y1) / 2.0, ty, 25.0);
+  EXPECT_LE(Changed(shot, noMarker, kWhole) - Changed(shot, noMarker, around), 20) << "marker ink away from its place";
+  EXPECT_GE(Changed(shot, noMarker, around), 1500);
+  // It moves: a moment later it covers other pixels.
+  Frame(350.0);
+  const Shot later = Grab("hint-marker-later", false);
+  const Shot laterNoMarker = Without([&](bool s) { hint->modelB->visible = s ? 1 : 0; }, "hint-marker-later");
+  int moved = 0;
+  for (int y = around.y0; y < around.y1; ++y)
+    for (int x = around.x0; x < around.x1; ++x) {
+      const Rect p{x, y, x + 1, y + 1};
+      if ((Changed(shot, noMarker, p) > 0) != (Changed(later, laterNoMarker, p) > 0)) ++moved;
+    }
+  EXPECT_GE(moved, 150) << "the marker stands still";
 }
 
 }  // namespace
