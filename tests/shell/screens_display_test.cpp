@@ -217,17 +217,18 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
   const Shot logoShot = Grab("logo");
   EXPECT_GT(LitShare(logoShot, kWhole), 0.05);
   {
+    const char* const quads[] = {"logo_title", "logo_line"};
     auto titles = [&](bool shown) {
-      for (unsigned i = 1; i <= 2; ++i)
-        if (ORefPtr<OModel> m = logo->scene.GetChild(i)) m->visible = shown ? 1 : 0;
+      for (const char* name : quads)
+        if (ORefPtr<OModel> m = logo->scene.FindModel(name)) m->visible = shown ? 1 : 0;
     };
     const Shot ringOnly = Without(titles, "logo");
     // The ring's pixels inside the boxes of the title and the line, where
     // those quads lie in front of it, stay lit.
     int cut = 0, ring = 0;
-    for (unsigned i = 1; i <= 2; ++i) {
-      ORefPtr<OModel> quad = logo->scene.GetChild(i);
-      ASSERT_TRUE(quad);
+    for (const char* name : quads) {
+      ORefPtr<OModel> quad = logo->scene.FindModel(name);
+      ASSERT_TRUE(quad) << name;
       OVector3 lo, hi;
       quad->ComputeBoundingBox(&lo, &hi);
       OMatrix world;
