@@ -496,6 +496,28 @@ TEST_F(ScreensOnDisplay, HintMarkerStandsWhereTheShotIsTaken) {
       if ((Changed(shot, noMarker, p) > 0) != (Changed(later, laterNoMarker, p) > 0)) ++moved;
     }
   EXPECT_GE(moved, 150) << "the marker stands still";
+
+  // Drawn unlit, the marker's arrow and the pointer above it show their own
+  // bright gold, not a dim shade of it: their pixels average well up.
+  auto brightness = [&](const Shot& with, const Shot& without) {
+    double sum = 0.0;
+    int n = 0;
+    for (int y = around.y0; y < around.y1; ++y)
+      for (int x = around.x0; x < around.x1; ++x)
+        if (Changed(with, without, Rect{x, y, x + 1, y + 1})) {
+          const unsigned char* p = with.At(x, y);
+          sum += std::max(p[0], p[1]);
+          ++n;
+        }
+    return n ? sum / n : 0.0;
+  };
+  ASSERT_NE(hint->modelA, nullptr);
+  const Shot noPointer = Without([&](bool s) { hint->modelA->visible = s ? 1 : 0; }, "hint-pointer");
+  EXPECT_GE(brightness(later, noPointer), 180.0) << "pointer";
+  ORefPtr<OModel> arrow = static_cast<OGroupModel*>(hint->modelB)->FindModel("target_0");
+  ASSERT_TRUE(arrow);
+  const Shot noArrow = Without([&](bool s) { arrow->visible = s ? 1 : 0; }, "hint-arrow");
+  EXPECT_GE(brightness(later, noArrow), 180.0) << "marker's arrow";
 }
 
 }  // namespace
