@@ -1,10 +1,11 @@
-// Every screen the shell opens, and a game in play of both kinds, drawn by
-// the real main window on an X display at 1024 x 768 and read back: no
-// screen is black, every field caption lies in its box and in the window,
-// and the parts that must show (the intro's version line, the scores of the
-// top ten, the logo's ring behind the title, the HUD texts and the bonus
-// hint line) put ink where they belong. A part is looked for by drawing the
-// frame with and without it. Skipped without a display.
+// Every screen the shell opens, a game in play of both kinds and a level
+// with a hint, drawn by the real main window on an X display at 1024 x 768
+// and read back: no screen is black, every field caption lies in its box and
+// in the window, the parts that must show (the intro's version line, the
+// scores of the top ten, the logo's ring behind the title, the HUD texts and
+// the bonus hint line) put ink where they belong, and the hint marker stands
+// where its shot is taken. A part is looked for by drawing the frame with
+// and without it. Skipped without a display.
 //
 // FRL_SCREEN_SHOTS=FOLDER also writes every frame looked at as a numbered
 // PPM file there (tools/screens.sh lays them out as a contact sheet).
@@ -198,6 +199,8 @@ class ScreensOnDisplay : public ::testing::Test {
     const Shot without = Without(show, name);
     EXPECT_GE(Changed(with, without, where), least) << name;
   }
+
+  void ExpectHintMarkerWhereTheShotIsTaken();
 
   std::unique_ptr<ShellFolder> folder_;
   const char* shots_ = nullptr;
@@ -426,17 +429,19 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       gVisualSpace->m_bonus_panel->HideHint();
     }
   }
+
+  // A level with a hint.
+  ExpectHintMarkerWhereTheShotIsTaken();
 }
 
 
 // The level set kept with the tests whose first strategy level shows a hint
 // (make_levels.py --hints): the marker stands, at screen size and animated,
-// on the spot of the screen that takes the prescribed shot.
-TEST_F(ScreensOnDisplay, HintMarkerStandsWhereTheShotIsTaken) {
+// on the spot of the screen that takes the prescribed shot. Run last by the
+// test of every screen, with the assets it loaded.
+void ScreensOnDisplay::ExpectHintMarkerWhereTheShotIsTaken() {
+  gRussianEdition = gRussianTexts = false;
   UseEditionData(false);
-  ASSERT_NE(Open(kShowIntro), nullptr);
-  ASSERT_TRUE(gAssetsLoaded);
-  gMainWindow.ShowScreen(kShowIntroEnd);
   std::vector<unsigned char> text;
   ASSERT_TRUE(platform::ReadWholeFile(FRL_SOURCE_DIR "/tests/shell/hint_levels.cfg.txt", &text));
   delete gLevelConfig;
@@ -453,12 +458,12 @@ TEST_F(ScreensOnDisplay, HintMarkerStandsWhereTheShotIsTaken) {
   GGrid* grid = gVisualSpace->m_grid;
   ASSERT_NE(grid, nullptr);
   // The level fills its field (and takes its hints) once the fog is gone.
-  for (int i = 0; i < 50 && !grid->HasShootOrder(); ++i) Frame(100.0);
+  for (int i = 0; i < 20 && !grid->HasShootOrder(); ++i) Frame(250.0);
   ASSERT_TRUE(grid->HasShootOrder());
   auto* hint = dynamic_cast<CHint*>(grid->GetShootOrder());
   ASSERT_NE(hint, nullptr);
   ASSERT_NE(hint->modelB, nullptr);
-  for (int i = 0; i < 100 && (gVisualSpace->IsCaptionShown() || !hint->IsShowing()); ++i) Frame(100.0);
+  for (int i = 0; i < 40 && (gVisualSpace->IsCaptionShown() || !hint->IsShowing()); ++i) Frame(250.0);
   ASSERT_TRUE(hint->IsShowing());
   ASSERT_FALSE(gVisualSpace->IsCaptionShown());
 
