@@ -13,6 +13,8 @@ OUT="${2:-screens}"
 mkdir -p "$OUT/frames"
 rm -f "$OUT"/frames/*.ppm
 if [ -z "${DISPLAY:-}" ]; then source scripts/lib/xvfb.sh; fi
+# A sanitizer build reports the system libraries' own leaks at exit: not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}"
 FRAMES="$(cd "$OUT/frames" && pwd)"
 mkdir -p "$BUILD/test-run"
 ( cd "$BUILD/test-run" && FRL_HEADLESS=1 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \

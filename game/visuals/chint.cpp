@@ -34,11 +34,16 @@ void CHint::Draw(const O3D* viewer) {
   if (modelA) modelA->Render();
   if (modelB) {
     if (viewer) {
-      // Turning toward the viewer sets unit axes: the load scale comes back.
+      // Square to the viewer and upright as it sees it: the viewer's own
+      // axes. (Turned toward the viewer's position instead, a marker off the
+      // middle of the screen leans over, nearly edge-on at the sides.) The
+      // load scale stays.
       const float scale = modelB->matrix.GetColumn(0).Length();
-      const OVector3 v = viewer->GetPosition();
-      modelB->LookAt(v.x, v.y, v.z);
-      modelB->SetUniformScale(scale);
+      for (int axis = 0; axis < 3; ++axis) {
+        OVector3 a = viewer->GetAxis(axis);
+        a.Normalize();
+        modelB->matrix.SetColumn(axis, a * scale);
+      }
     }
     modelB->Render();
   }

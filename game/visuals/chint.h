@@ -20,8 +20,9 @@ class CHint : public GHint {
   void SetModels(OModel* a, OModel* b);
   void SetPositions(float ax, float ay, float az, float bx, float by, float bz);
   void Update(float dt);
-  // Once the delay has passed: the model, then the marker turned toward the
-  // viewer (the camera of the menus and 3D controls; none keeps its turn).
+  // Once the delay has passed: the model, then the marker turned to face the
+  // viewer, the camera it is drawn with (none keeps its turn), at its load
+  // scale.
   void Draw(const O3D* viewer);
   bool IsShowing() const { return elapsed >= delay; }
 

@@ -316,7 +316,7 @@ void GVisualSpace::Draw(bool capture) {
     if (auto* hint = dynamic_cast<CHint*>(m_grid->GetShootOrder())) {
       hint->SetPositions(hint->m_model_pos[0], hint->m_model_pos[1], hint->m_model_pos[2], hint->m_target_pos[0],
                          hint->m_target_pos[1], hint->m_target_pos[2]);
-      hint->Draw(&gGuiCamera);
+      hint->Draw(&ScreenCamera);
     }
   }
 

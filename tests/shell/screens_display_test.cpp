@@ -1,10 +1,11 @@
-// Every screen the shell opens, and a game in play of both kinds, drawn by
-// the real main window on an X display at 1024 x 768 and read back: no
-// screen is black, every field caption lies in its box and in the window,
-// and the parts that must show (the intro's version line, the scores of the
-// top ten, the logo's ring behind the title, the HUD texts and the bonus
-// hint line) put ink where they belong. A part is looked for by drawing the
-// frame with and without it. Skipped without a display.
+// Every screen the shell opens, a game in play of both kinds and a level
+// with a hint, drawn by the real main window on an X display at 1024 x 768
+// and read back: no screen is black, every field caption lies in its box and
+// in the window, the parts that must show (the intro's version line, the
+// scores of the top ten, the logo's ring behind the title, the HUD texts and
+// the bonus hint line) put ink where they belong, and the hint marker stands
+// where its shot is taken. A part is looked for by drawing the frame with
+// and without it. Skipped without a display.
 //
 // FRL_SCREEN_SHOTS=FOLDER also writes every frame looked at as a numbered
 // PPM file there (tools/screens.sh lays them out as a contact sheet).
@@ -21,10 +22,13 @@
 #include <vector>
 
 #include "game/rules/ggame.h"
+#include "game/rules/ggrid.h"
+#include "game/rules/glevelconfig.h"
 #include "game/shell/gglobals.h"
 #include "game/shell/gscreens.h"
 #include "game/shell/gshelllinks.h"
 #include "game/shell/omainwindow.h"
+#include "game/visuals/chint.h"
 #include "game/visuals/gvbonuspanel.h"
 #include "game/visuals/gvisualspace.h"
 #include "game/visuals/gvscore.h"
@@ -196,6 +200,8 @@ class ScreensOnDisplay : public ::testing::Test {
     EXPECT_GE(Changed(with, without, where), least) << name;
   }
 
+  void ExpectHintMarkerWhereTheShotIsTaken();
+
   std::unique_ptr<ShellFolder> folder_;
   const char* shots_ = nullptr;
   static int shotCount_;
@@ -214,17 +220,18 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
   const Shot logoShot = Grab("logo");
   EXPECT_GT(LitShare(logoShot, kWhole), 0.05);
   {
+    const char* const quads[] = {"logo_title", "logo_line"};
     auto titles = [&](bool shown) {
-      for (unsigned i = 1; i <= 2; ++i)
-        if (ORefPtr<OModel> m = logo->scene.GetChild(i)) m->visible = shown ? 1 : 0;
+      for (const char* name : quads)
+        if (ORefPtr<OModel> m = logo->scene.FindModel(name)) m->visible = shown ? 1 : 0;
     };
     const Shot ringOnly = Without(titles, "logo");
     // The ring's pixels inside the boxes of the title and the line, where
     // those quads lie in front of it, stay lit.
     int cut = 0, ring = 0;
-    for (unsigned i = 1; i <= 2; ++i) {
-      ORefPtr<OModel> quad = logo->scene.GetChild(i);
-      ASSERT_TRUE(quad);
+    for (const char* name : quads) {
+      ORefPtr<OModel> quad = logo->scene.FindModel(name);
+      ASSERT_TRUE(quad) << name;
       OVector3 lo, hi;
       quad->ComputeBoundingBox(&lo, &hi);
       OMatrix world;
@@ -422,6 +429,100 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       gVisualSpace->m_bonus_panel->HideHint();
     }
   }
+
+  // A level with a hint.
+  ExpectHintMarkerWhereTheShotIsTaken();
+}
+
+
+// The level set kept with the tests whose first strategy level shows a hint
+// (make_levels.py --hints): the marker stands, at screen size and animated,
+// on the spot of the screen that takes the prescribed shot. Run last by the
+// test of every screen, with the assets it loaded.
+void ScreensOnDisplay::ExpectHintMarkerWhereTheShotIsTaken() {
+  gRussianEdition = gRussianTexts = false;
+  UseEditionData(false);
+  std::vector<unsigned char> text;
+  ASSERT_TRUE(platform::ReadWholeFile(FRL_SOURCE_DIR "/tests/shell/hint_levels.cfg.txt", &text));
+  delete gLevelConfig;
+  gLevelConfig = new GLevelConfig;
+  ASSERT_TRUE(gLevelConfig->LoadFromText(std::string(text.begin(), text.end())));
+  gMainWindow.SetInterface(nullptr);
+  DeleteModalRoot();
+  gCurrentScreen = nullptr;
+  gOptions.GameKind = 0;
+  gOptions.iLevel = 0;
+  gMainWindow.ShowScreen(kShowNewGame);
+  ASSERT_NE(gVisualSpace, nullptr);
+  for (int i = 0; i < 100 && gVisualSpace->IsFogShown(); ++i) Frame(100.0);
+  GGrid* grid = gVisualSpace->m_grid;
+  ASSERT_NE(grid, nullptr);
+  // The level fills its field (and takes its hints) once the fog is gone.
+  for (int i = 0; i < 20 && !grid->HasShootOrder(); ++i) Frame(250.0);
+  ASSERT_TRUE(grid->HasShootOrder());
+  auto* hint = dynamic_cast<CHint*>(grid->GetShootOrder());
+  ASSERT_NE(hint, nullptr);
+  ASSERT_NE(hint->modelB, nullptr);
+  for (int i = 0; i < 40 && (gVisualSpace->IsCaptionShown() || !hint->IsShowing()); ++i) Frame(250.0);
+  ASSERT_TRUE(hint->IsShowing());
+  ASSERT_FALSE(gVisualSpace->IsCaptionShown());
+
+  // The marker's place on the screen is where the game's camera shows the
+  // centre of the rectangle that takes the click.
+  const OVector3 aim = ProjectToWindow(gVisualSpace->m_camera.GetScreenMatrix(),
+                                       OVector3(static_cast<float>(hint->m_pos_x), static_cast<float>(hint->m_pos_y), 0.0f));
+  const OVector3 target = hint->modelB->GetPosition();
+  EXPECT_NEAR(target.x, aim.x, 12.0f);
+  EXPECT_NEAR(target.y, aim.y, 12.0f);
+  Frame(0.0);
+  const Shot shot = Grab("hint-marker");
+  const Shot noMarker = Without([&](bool s) { hint->modelB->visible = s ? 1 : 0; }, "hint-marker");
+  // Its ring (2.6 units across at 30 times) lies square to the screen
+  // around that place: about 80 pixels across both ways, not a sliver.
+  const int tx = static_cast<int>(target.x), ty = static_cast<int>(target.y);
+  const Rect around{tx - 100, ty - 100, tx + 100, ty + 100};
+  const Rect ink = ChangedBox(shot, noMarker, around);
+  ASSERT_LT(ink.x0, ink.x1) << "no marker at " << tx << ", " << ty;
+  EXPECT_GE(ink.x1 - ink.x0, 60) << "marker ink " << ink.x0 << ".." << ink.x1 << ", " << ink.y0 << ".." << ink.y1;
+  EXPECT_GE(ink.y1 - ink.y0, 60) << "marker ink " << ink.x0 << ".." << ink.x1 << ", " << ink.y0 << ".." << ink.y1;
+  EXPECT_LE(ink.x1 - ink.x0, 160);
+  EXPECT_NEAR((ink.x0 + ink.x1) / 2.0, tx, 15.0);
+  EXPECT_NEAR((ink.y0 + ink.y1) / 2.0, ty, 25.0);
+  EXPECT_LE(Changed(shot, noMarker, kWhole) - Changed(shot, noMarker, around), 20) << "marker ink away from its place";
+  EXPECT_GE(Changed(shot, noMarker, around), 1500);
+  // It moves: a moment later it covers other pixels.
+  Frame(350.0);
+  const Shot later = Grab("hint-marker-later", false);
+  const Shot laterNoMarker = Without([&](bool s) { hint->modelB->visible = s ? 1 : 0; }, "hint-marker-later");
+  int moved = 0;
+  for (int y = around.y0; y < around.y1; ++y)
+    for (int x = around.x0; x < around.x1; ++x) {
+      const Rect p{x, y, x + 1, y + 1};
+      if ((Changed(shot, noMarker, p) > 0) != (Changed(later, laterNoMarker, p) > 0)) ++moved;
+    }
+  EXPECT_GE(moved, 150) << "the marker stands still";
+
+  // Drawn unlit, the marker's arrow and the pointer above it show their own
+  // bright gold, not a dim shade of it: their pixels average well up.
+  auto brightness = [&](const Shot& with, const Shot& without) {
+    double sum = 0.0;
+    int n = 0;
+    for (int y = around.y0; y < around.y1; ++y)
+      for (int x = around.x0; x < around.x1; ++x)
+        if (Changed(with, without, Rect{x, y, x + 1, y + 1})) {
+          const unsigned char* p = with.At(x, y);
+          sum += std::max(p[0], p[1]);
+          ++n;
+        }
+    return n ? sum / n : 0.0;
+  };
+  ASSERT_NE(hint->modelA, nullptr);
+  const Shot noPointer = Without([&](bool s) { hint->modelA->visible = s ? 1 : 0; }, "hint-pointer");
+  EXPECT_GE(brightness(later, noPointer), 180.0) << "pointer";
+  ORefPtr<OModel> arrow = static_cast<OGroupModel*>(hint->modelB)->FindModel("target_0");
+  ASSERT_TRUE(arrow);
+  const Shot noArrow = Without([&](bool s) { arrow->visible = s ? 1 : 0; }, "hint-arrow");
+  EXPECT_GE(brightness(later, noArrow), 180.0) << "marker's arrow";
 }
 
 }  // namespace

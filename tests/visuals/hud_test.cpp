@@ -266,12 +266,24 @@ TEST_F(HintFiles, ModelsLoadScaledAndPlaced) {
   auto* marker = static_cast<OGroupModel*>(hint.modelB);
   EXPECT_NEAR(marker->FindModel("target_glow")->GetPosition().y, -0.1f, 1e-6);
   EXPECT_NEAR(marker->FindModel("target_0")->GetPosition().y, 0.1f, 1e-6);
-  // Drawn facing the viewer, the target keeps its load scale.
+  // Drawn, the target keeps its load scale and faces the viewer squarely,
+  // upright as the viewer sees it (the viewer's axes), wherever each stands:
+  // the screen's camera looking straight down, or one turned and tilted.
   hint.elapsed = hint.delay;
-  O3D viewer;
-  viewer.SetPosition(OVector3(0.0f, -50.0f, 40.0f));
-  hint.Draw(&viewer);
-  for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(hint.modelB->GetAxis(axis).Length(), 30.0f, 1e-3) << axis;
+  for (int turned = 0; turned < 2; ++turned) {
+    O3D viewer;
+    viewer.SetPosition(OVector3(0.0f, -50.0f, 40.0f));
+    if (turned) {
+      viewer.RotateX(0.7f);
+      viewer.RotateZ(0.4f);
+    }
+    hint.Draw(&viewer);
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(hint.modelB->GetAxis(axis).Length(), 30.0f, 1e-3) << axis;
+      const OVector3 d = hint.modelB->GetAxis(axis) / 30.0f - viewer.GetAxis(axis);
+      EXPECT_LT(d.Length(), 1e-4f) << "axis " << axis << (turned ? " of the turned viewer" : "");
+    }
+  }
 }
 
 // Without its file the progress bar ends the game as every missing data

@@ -759,7 +759,10 @@ Node Target() {
   Node g = MakeNode("target_glow", WithMat(Quad(0, 0, 2.6f, 2.6f), Textured(glow, true, false)));
   g.anims.push_back(Wobble(Anim::kScale, 800, {{1, 1, 1}, {1.2f, 1.2f, 1}}));
   root.Add(std::move(g));
+  // The marker is drawn unlit (the game clears its lighting): its ambient
+  // is the colour it shows.
   Material arrowMat = Coloured(C(0xFFD040), 0.8f, 60);
+  arrowMat.ambient = C(0xFFD040);
   arrowMat.emission = C(0x604000);
   std::vector<float> arrow = {0, -0.9f, 0.6f, -0.2f, 0.22f, -0.2f, 0.22f, 0.6f, -0.22f, 0.6f, -0.22f, -0.2f, -0.6f, -0.2f};
   Node a = MakeNode("target_0", WithMat(Extrude(arrow, 0.25f), arrowMat));
@@ -778,7 +781,8 @@ Node HintArrow() {
   Mesh m = Extrude(arrow, 0.35f);
   PlanarUV(m);
   Node root = MakeGroup("hint_arrow");
-  Node a = MakeNode("hint_arrow_body", WithMat(m, Textured(stripe, false)));
+  // Drawn unlit (the game clears the lighting of its first part).
+  Node a = MakeNode("hint_arrow_body", WithMat(m, Textured(stripe, false, false)));
   a.anims.push_back(Wobble(Anim::kVector, 800, {{0, 0, 0}, {0, 0.5f, 0}}));
   root.Add(std::move(a));
   return root;

@@ -6,9 +6,12 @@ how the text is made. Edit the tables here and run it again:
 
     python3 make_levels.py > bubbles.cfg.txt
     python3 make_levels.py --lang ru > bubbles.cfg.ru.txt
+    python3 make_levels.py --hints > ../../../tests/shell/hint_levels.cfg.txt
 
 The second is the Russian edition's set: the same levels with Russian
-titles, written in Windows-1251 as the game's Russian texts are.
+titles, written in Windows-1251 as the game's Russian texts are. The third
+is a small set (one level per game kind) whose first level shows hints, kept
+with the tests.
 
 Both game kinds have 30 levels. Along them the colours grow from 3 to 6, the
 tries fall, rocks come early, the bonus kinds arrive one after the other,
@@ -21,6 +24,7 @@ the level shows what it is about.
 import sys
 
 RUSSIAN = False
+HINTS_ONLY = False
 
 W, H = 8, 12
 LEVELS = 30
@@ -312,7 +316,48 @@ def level_keys(mode, level):
     return keys
 
 
+# The hints of the hint set's first level: where its first shot is aimed.
+# pos: the rectangle (centre, size; field units) that takes the click;
+# target: the marker, on the 1024 x 768 screen, where the game's camera shows
+# the rectangle's centre; model: the pointer above it.
+HINTS = [
+    # The first shot, colour 0, goes straight up the middle: it lands under
+    # the colour-0 stripe of the third and fourth rows and clears it.
+    {"pos": (-0.525, -4.42, 3.0, 3.0), "model": (497.0, 590.0, 0.0), "target": (497.0, 506.0, 0.0)},
+]
+
+
+def hint_keys(hints):
+    keys = [("hint_numb", len(hints))]
+    for i, h in enumerate(hints):
+        x, y, w, hh = h["pos"]
+        keys += [("hint%d.m_pos_x" % i, fmt_float(x)), ("hint%d.m_pos_y" % i, fmt_float(y)),
+                 ("hint%d.m_width" % i, fmt_float(w)), ("hint%d.m_height" % i, fmt_float(hh))]
+        for name, at in (("m_model_pos", h["model"]), ("m_target_pos", h["target"])):
+            keys += [("hint%d.%s_%s" % (i, name, axis), fmt_float(v)) for axis, v in zip("xyz", at)]
+        keys.append(("hint%d.m_model" % i, '"data/hint_arrow.krz"'))
+    return keys
+
+
+def hint_set():
+    """A level set of one level per game kind whose strategy level shows
+    hints: the first level, with its first shot prescribed."""
+    out = ["// A level set whose first level shows hints. Written by make_levels.py --hints.",
+           "GridDistance=2.1"]
+    for mode in (0, 1):
+        out += ["mode%d = {" % mode, "\tFieldH=%d" % H, "\tFieldW=%d" % W, "\tnum_levels=1", "\tlevel0 = {"]
+        keys = level_keys(mode, 0)
+        if mode == 0:
+            keys = [k for k in keys if k[0] != "hint_numb"] + hint_keys(HINTS)
+        out += ["\t\t%s=%s" % kv for kv in keys]
+        out += ["\t}", "}"]
+    return "\n".join(out) + "\n"
+
+
 def main():
+    if HINTS_ONLY:
+        sys.stdout.buffer.write(hint_set().encode("ascii"))
+        return
     out = []
     out.append("// The level set of both game kinds. Written by make_levels.py.")
     out.append("GridDistance=2.1")
@@ -342,4 +387,5 @@ def main():
 
 if __name__ == "__main__":
     RUSSIAN = sys.argv[1:] == ["--lang", "ru"]
+    HINTS_ONLY = sys.argv[1:] == ["--hints"]
     main()
