@@ -52,8 +52,6 @@ void LoadCausticsTexture() {
   if (gCausticsTexture) return;
   gCausticsTexture = LoadTexture("DATA/caustics.bmp", 2, true);
   if (!gCausticsTexture) return;
-  // Always seen larger than it is: the plain bilinear filter.
-  if (gCausticsTexture->image) gCausticsTexture->image->filter = 1;
   gCausticsTexture->flags |= kTexSphereS | kTexSphereT | kTexAdd;
   gCausticsTexture->unit = 1;
 }
@@ -207,26 +205,22 @@ void shallow_water::Update(float dtMs) {
 
 namespace {
 
-// The node indices drawn along one side: every step-th node and the last
-// one (the simulation keeps every node). A software renderer pays for every
-// small triangle's edges, so the passes draw no finer than they show: the
-// surface every second node (its wakes are a few nodes wide), the bottom,
-// whose picture only sways with the surface's normals, every fourth.
-constexpr int kSurfaceStep = 2;
-constexpr int kBottomStep = 4;
-
-std::vector<int> DrawnNodes(int count, int step) {
+// The node indices drawn along one side: every second node and the last
+// one. The surface is smooth at that spacing (the simulation keeps every
+// node); drawing a quarter of the quads halves the frame's cost of both
+// water passes on a software renderer.
+std::vector<int> DrawnNodes(int count) {
   std::vector<int> nodes;
-  for (int i = 0; i < count; i += step) nodes.push_back(i);
+  for (int i = 0; i < count; i += 2) nodes.push_back(i);
   if (nodes.back() != count - 1) nodes.push_back(count - 1);
   return nodes;
 }
 
 }  // namespace
 
-void shallow_water::DrawStrips(const std::vector<OVector3>& where, bool bottomCoords, int step) {
+void shallow_water::DrawStrips(const std::vector<OVector3>& where, bool bottomCoords) {
   if (cols < 2 || rows < 2) return;
-  const std::vector<int> across = DrawnNodes(cols, step), along = DrawnNodes(rows, step);
+  const std::vector<int> across = DrawnNodes(cols), along = DrawnNodes(rows);
   for (size_t row = 0; row + 1 < along.size(); ++row) {
     glBegin(GL_QUAD_STRIP);
     for (int a : across) {
@@ -256,7 +250,7 @@ void shallow_water::DrawBottom() {
   if (gCausticsTexture) gCausticsTexture->Apply();
   gRenderer->ReapplyStates();
   const bool coords = hasBottom && HasExtension(kGL_ARB_multitexture) && oglext::glMultiTexCoord2fvARB;
-  DrawStrips(bottomPositions, coords, kBottomStep);
+  DrawStrips(bottomPositions, coords);
   PopRenderState();
 }
 
@@ -271,6 +265,6 @@ void shallow_water::DrawWaterSurface() {
   OBlend blend;
   blend.Enable();
   gRenderer->ReapplyStates();
-  DrawStrips(positions, false, kSurfaceStep);
+  DrawStrips(positions, false);
   PopRenderState();
 }

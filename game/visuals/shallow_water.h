@@ -67,7 +67,7 @@ class shallow_water : public O3D {
  private:
   int Index(int i, int j) const { return i * rows + j; }
   void RelaxationPass();
-  void DrawStrips(const std::vector<OVector3>& where, bool bottomCoords, int step);
+  void DrawStrips(const std::vector<OVector3>& where, bool bottomCoords);
 
   float speed;
   float amplitude;

@@ -18,6 +18,7 @@
 //
 //   bench_scene [--frames N] [--warmup N] [--seed S] [--game DIR]
 //               [--only menu|strategy|arcade|logo] [--shots DIR]
+//               [--edition en|ru]
 //
 // --shots writes the last timed frame of each scene as DIR/<scene>.ppm:
 // with the same seeds, frames and time step the frame is the same from run
@@ -43,6 +44,7 @@
 #include "foundation/orandom.h"
 #include "game/rules/ggame.h"
 #include "game/rules/glevelconfig.h"
+#include "game/shell/gedition.h"
 #include "game/shell/gglobals.h"
 #include "game/shell/goptions.h"
 #include "game/shell/gscreenresult.h"
@@ -307,7 +309,7 @@ const char* gFolder = nullptr;
 int Run(int argc, char** argv) {
   int framesAsked = 300, warmupAsked = 200;
   unsigned seed = 7;
-  std::string game = std::string(FRL_BINARY_DIR) + "/game", only, shots;
+  std::string game, only, shots, edition = "en";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--frames") framesAsked = std::max(1, std::atoi(argv[i + 1]));
@@ -316,11 +318,18 @@ int Run(int argc, char** argv) {
     else if (a == "--game") game = argv[i + 1];
     else if (a == "--only") only = argv[i + 1];
     else if (a == "--shots") shots = argv[i + 1];
+    else if (a == "--edition") edition = argv[i + 1];
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
     }
   }
+  if (edition != "en" && edition != "ru") {
+    std::fprintf(stderr, "unknown edition %s\n", edition.c_str());
+    return 2;
+  }
+  SetUpEdition(edition == "ru" ? GEdition::kRussian : GEdition::kEnglish);
+  if (game.empty()) game = std::string(FRL_BINARY_DIR) + (edition == "ru" ? "/game-ru" : "/game");
   const char* d = std::getenv("DISPLAY");
   if (!d || !*d) {
     std::fprintf(stderr, "bench_scene needs an X display\n");

@@ -78,10 +78,14 @@ void TextLines(Image& img, const std::vector<std::string>& english, float x0, fl
   }
 }
 
-// Drawn at its own size on the 1024 x 768 screen: the plain bilinear filter.
-Material Flat(std::shared_ptr<Image> img) {
+// A picture on the 1024 x 768 screen drawn w x h. Where that is at least
+// 4/5 of its texture's size the default filter samples the full picture
+// anyway: the plain bilinear filter is the same picture at a lower cost.
+Material Flat(std::shared_ptr<Image> img, float w, float h) {
+  const bool full = w >= 0.8f * static_cast<float>(NearestPowerOfTwo(img->w)) &&
+                    h >= 0.8f * static_cast<float>(NearestPowerOfTwo(img->h));
   Material m = Textured(std::move(img), true, false);
-  m.textures[0].filter = 1;
+  if (full) m.textures[0].filter = 1;
   return m;
 }
 
@@ -98,7 +102,7 @@ Mesh ScreenQuad(float cx, float cy, float w, float h, float d, bool rotated) {
 Node QuadNode(const std::string& name, float cx, float cy, float w, float h, float d, std::shared_ptr<Image> img,
               bool rotated = true) {
   Mesh m = ScreenQuad(cx, cy, w, h, d, rotated);
-  m.groups[0].mat = Flat(std::move(img));
+  m.groups[0].mat = Flat(std::move(img), w, h);
   return MakeNode(name, m);
 }
 
@@ -272,7 +276,7 @@ void Logos(const std::string& out) {
     }
     b.mesh = Mesh();
     b.mesh.Append(band, Translate(0, 0, -5), 0);
-    b.mesh.groups[0].mat = Flat(bubbles);
+    b.mesh.groups[0].mat = Flat(bubbles, 900, 900);
   }
   b.anims.push_back(Turn(4000, {AxisAngle({0, 0, 1}, 0), AxisAngle({0, 0, 1}, 0.4f)}));
   b.anims.back().times = {0, 1};
@@ -288,7 +292,7 @@ void Logos(const std::string& out) {
   Node& s = l.Quad("logo_line", 0, -90, 700, 88, 0, line);
   s.matrix = Translate(0, -20, 0);
   s.mesh = ScreenQuad(0, 0, 700, 88, 0, false);
-  s.mesh.groups[0].mat = Flat(line);
+  s.mesh.groups[0].mat = Flat(line, 700, 88);
   Anim rise;
   rise.kind = Anim::kVector;
   rise.duration = 4000;

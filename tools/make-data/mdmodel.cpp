@@ -367,13 +367,13 @@ Node MakeGroup(const std::string& name) {
 
 // ---- writing --------------------------------------------------------------
 
-namespace {
-
 int NearestPowerOfTwo(int v) {
   int p = 1;
   while (p * 2 <= v) p *= 2;
   return (v - p) * 3 > p ? p * 2 : p;  // up when more than a third past
 }
+
+namespace {
 
 // Textures keep only power-of-two sizes (a larger picture loses its top and
 // right part), so pictures of other sizes are resampled first.

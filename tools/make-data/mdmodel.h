@@ -30,6 +30,9 @@ V3 Normalised(V3 a);
 V3 Cross(V3 a, V3 b);
 
 // A texture embedded in a material: the picture and its flags.
+// The power of two nearest to v (a texture's side for a picture's side).
+int NearestPowerOfTwo(int v);
+
 struct TextureRef {
   std::shared_ptr<Image> image;
   bool alpha = false;                    // stored as RGBA, else RGB

@@ -276,8 +276,8 @@ Node LevelUp() {
   return Single("level_up", WithMat(tile, Textured(label, false)));
 }
 
-Mesh Pebble(uint32_t seed, float sx, float sy, float sz, int slices = 20, int stacks = 14) {
-  Mesh m = Sphere(1.0f, slices, stacks);
+Mesh Pebble(uint32_t seed, float sx, float sy, float sz) {
+  Mesh m = Sphere(1.0f, 20, 14);
   Deform(m, [&](V3 p, V3) {
     float k = 1.0f + 0.18f * (ValueNoise(p.x * 1.7f + 5, p.y * 1.7f + p.z * 1.3f + 5, 16, seed) - 0.5f) * 2;
     return V3{p.x * sx * k, p.y * sy * k, p.z * sz * k};
@@ -317,14 +317,14 @@ Node Flower() {
     for (int i = 0; i < 8; ++i) {
       float a = kPi * 2 * i / 8 + layer * kPi / 8;
       float tilt = layer ? 0.9f : 0.55f, len = layer ? 0.9f : 1.2f;
-      Mesh p = Sphere(0.5f, 8, 6);
+      Mesh p = Sphere(0.5f, 12, 8);
       OMatrix at = RotY(a) * RotZ(tilt) * Translate(len * 0.55f, 0, 0) * Scale(len * 0.55f / 0.5f, 0.18f, 0.35f);
       petals.Append(p, at, 0);
     }
   Node petalNode = MakeNode("petals", petals);
   petalNode.anims.push_back(Wobble(Anim::kScale, 600, {{1, 1, 1}, {1.15f, 1.3f, 1.15f}, {0.95f, 0.9f, 0.95f}}));
   bloom.Add(std::move(petalNode));
-  Mesh heart = WithMat(Sphere(0.35f, 8, 6), Coloured(C(0xFFD040), 0.4f));
+  Mesh heart = WithMat(Sphere(0.35f, 12, 8), Coloured(C(0xFFD040), 0.4f));
   bloom.Add(MakeNode("heart", heart, Translate(0, 0.3f, 0)));
   root.Add(std::move(bloom));
   return root;
@@ -481,7 +481,7 @@ Node Landscape(bool arcade) {
       z = poolBack - rng.R(1, 12);
     }
     float s = rng.R(0.8f, 2.2f);
-    rocks.Append(Pebble(uint32_t(40 + i), s * 1.2f, s * 0.8f, s, 12, 9), Translate(x, height(x, z) + s * 0.3f, z), 0);
+    rocks.Append(Pebble(uint32_t(40 + i), s * 1.2f, s * 0.8f, s), Translate(x, height(x, z) + s * 0.3f, z), 0);
   }
   root.Add(MakeNode("rocks", rocks));
   // Things in the pool stand on the bottom picture, above the deep floor.
@@ -497,8 +497,8 @@ Node Landscape(bool arcade) {
     int g = i % 3;
     for (int b = 0; b < 4; ++b) {
       float a = rng.R(0, 2 * kPi), tilt = rng.R(0.2f, 0.6f);
-      corals.Append(Cylinder(0.18f, 1.6f, 6), Translate(x, seabed(x, z) + 0.4f, z) * RotY(a) * RotZ(tilt) * Translate(0, 0.8f, 0), g);
-      corals.Append(Sphere(0.25f, 6, 4), Translate(x, seabed(x, z) + 0.4f, z) * RotY(a) * RotZ(tilt) * Translate(0, 1.6f, 0), g);
+      corals.Append(Cylinder(0.18f, 1.6f, 8), Translate(x, seabed(x, z) + 0.4f, z) * RotY(a) * RotZ(tilt) * Translate(0, 0.8f, 0), g);
+      corals.Append(Sphere(0.25f, 8, 6), Translate(x, seabed(x, z) + 0.4f, z) * RotY(a) * RotZ(tilt) * Translate(0, 1.6f, 0), g);
     }
   }
   root.Add(MakeNode("corals", corals));
@@ -517,7 +517,7 @@ Node Landscape(bool arcade) {
       float x = side * (poolX - 0.5f), z = poolBack + 2 + i * 5.0f;
       Mesh weed;
       weed.G(0).mat = Coloured(C(0x2E9A5A), 0.3f);
-      for (int s = 0; s < 6; ++s) weed.Append(Sphere(0.3f, 6, 4), Translate(0.15f * std::sin(s * 1.3f), 0.4f + s * 0.55f, 0) * Scale(0.6f, 1.2f, 0.6f), 0);
+      for (int s = 0; s < 6; ++s) weed.Append(Sphere(0.3f, 8, 6), Translate(0.15f * std::sin(s * 1.3f), 0.4f + s * 0.55f, 0) * Scale(0.6f, 1.2f, 0.6f), 0);
       Node w = MakeNode("weed" + std::to_string(i), weed, Translate(x, seabed(x, z), z));
       Quat a = AxisAngle({0, 0, 1}, 0.12f), b = AxisAngle({0, 0, 1}, -0.12f);
       w.anims.push_back(Turn(2400 + 300 * i, {a, b}));
