@@ -164,7 +164,10 @@ bool GResources::LoadAll() {
     }
     add(m, true);
   }
-  // 6-18: bonuses, rocks and the flower.
+  // 6-18: bonuses, rocks and the flower; 19-20: the landscapes, compiled
+  // too: their geometry never changes (only their parts' placements play),
+  // and a display list spares drawing tens of thousands of corners one call
+  // at a time every frame.
   static const Row kRows[] = {
       {"data/bomb.krz", true, true},     {"data/bondc.krz", true, true},
       {"data/boneb.krz", true, true},    {"data/bonsuper.krz", true, true},
@@ -172,8 +175,8 @@ bool GResources::LoadAll() {
       {"data/stone.krz", true, true},    {"data/stone2.krz", true, true},
       {"data/x2.krz", true, true},       {"data/level_up.krz", true, true},
       {"data/path.krz", true, true},     {"data/bonrem.krz", true, true},
-      {"data/flower_r.krz", false, true}, {"data/lnd_str.krz", false, false},
-      {"data/lnd_arc.krz", false, false},
+      {"data/flower_r.krz", false, true}, {"data/lnd_str.krz", false, true},
+      {"data/lnd_arc.krz", false, true},
   };
   for (const Row& r : kRows) {
     OGroupModel* m = loadFile(r.file);

@@ -96,6 +96,8 @@ GVisualSpace::GVisualSpace(OWindow* window)
     if (OTexture* loaded = LoadTexture("DATA/water_sphere_reflection.tga", 2, true)) {
       gReflectionTexture = *loaded;
       delete loaded;
+      // Spread over the whole water: the plain bilinear filter.
+      if (gReflectionTexture.image) gReflectionTexture.image->filter = 1;
     }
     gReflectionTexture.flags |= kReflectionFlags;
     gReflectionTexture.unit = 1;

@@ -57,6 +57,9 @@ void CopyResource(OModel* into, short index) {
 // Shares a landscape picture's image with the water bottom.
 void LoadBottom(const char* path) {
   if (OTexture* picture = LoadTexture(path, 2, true)) {
+    // The bottom is always seen larger than its picture: the plain bilinear
+    // filter is the same picture at a lower cost per pixel.
+    if (picture->image) picture->image->filter = 1;
     gShallowWater.SetBottomTexture(picture);
     delete picture;
   }

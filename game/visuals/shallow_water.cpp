@@ -45,13 +45,15 @@ shallow_water::shallow_water()
   material.flags = (material.flags & ~kMaterialLighting) | kMaterialFront | kMaterialBack;
   material.ambient.Set(0.0f, 0.3f, 0.75f, 1.0f);
   SetAlpha(material, 0.5f);
-  if (!gCausticsTexture) {
-    gCausticsTexture = LoadTexture("DATA/caustics.bmp", 2, true);
-    if (gCausticsTexture) {
-      gCausticsTexture->flags |= kTexSphereS | kTexSphereT | kTexAdd;
-      gCausticsTexture->unit = 1;
-    }
-  }
+  LoadCausticsTexture();
+}
+
+void LoadCausticsTexture() {
+  if (gCausticsTexture) return;
+  gCausticsTexture = LoadTexture("DATA/caustics.bmp", 2, true);
+  if (!gCausticsTexture) return;
+  gCausticsTexture->flags |= kTexSphereS | kTexSphereT | kTexAdd;
+  gCausticsTexture->unit = 1;
 }
 
 shallow_water::~shallow_water() = default;

@@ -95,6 +95,9 @@ class shallow_water : public O3D {
 // The caustic light layer of the sea bottom ("DATA/caustics.bmp"), loaded by
 // the water's constructor; null when the file is missing. Lives until exit.
 extern OTexture* gCausticsTexture;
+// Loads the caustics picture from the working folder once (the first water
+// made does it; a program that reaches its game folder later calls it then).
+void LoadCausticsTexture();
 
 // The game's one water surface.
 extern shallow_water gShallowWater;

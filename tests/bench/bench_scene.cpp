@@ -5,24 +5,33 @@
 // fixed seeds:
 //   menu      the main menu over the demo game (what follows the intro),
 //   strategy  a level of the strategy kind in play (the demo player plays it),
-//   arcade    a level of the arcade kind in play (likewise).
+//   arcade    a level of the arcade kind in play (likewise),
+//   logo      the logo screen the game opens with (its own shorter run: the
+//             screen moves on to the intro after 7 s).
 // For each it prints CPU and wall milliseconds per frame and the frame's
 // cost as a multiple of one full-screen textured quad measured in the same
 // run (CPU time of the whole process, the renderer's threads included), and
-// then the frame broken down by pass.
+// then the frame broken down by pass: its CPU time, and what it asks of the
+// renderer where the renderer counts it (vertices and primitives sent,
+// triangles drawn after clipping and culling, and the area shaded in full
+// screens, which counts every 4 x 4 block a triangle touches).
 //
 //   bench_scene [--frames N] [--warmup N] [--seed S] [--game DIR]
-//               [--only menu|strategy|arcade] [--shots DIR]
+//               [--only menu|strategy|arcade|logo] [--shots DIR]
+//               [--edition en|ru]
 //
 // --shots writes the last timed frame of each scene as DIR/<scene>.ppm:
 // with the same seeds, frames and time step the frame is the same from run
 // to run, so two builds can be compared picture for picture.
 #include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +44,14 @@
 #include "foundation/orandom.h"
 #include "game/rules/ggame.h"
 #include "game/rules/glevelconfig.h"
+#include "game/shell/gedition.h"
 #include "game/shell/gglobals.h"
 #include "game/shell/goptions.h"
 #include "game/shell/gscreenresult.h"
 #include "game/shell/gshelllinks.h"
 #include "game/shell/omainwindow.h"
 #include "game/visuals/gvisualspace.h"
+#include "game/visuals/shallow_water.h"
 #include "gui/ointerface.h"
 #include "platform/sdl/osdlplatform.h"
 #include "render/oglrenderer.h"
@@ -148,11 +159,65 @@ Clock QuadCost(int w, int h) {
   return {(many.cpu - none.cpu) / kQuads, (many.wall - none.wall) / kQuads};
 }
 
+// ---- what each pass asks of the renderer ---------------------------------------
+
+// The renderer's own counts (where it keeps them): vertices and primitives
+// sent, triangles left after clipping and culling, and pixels shaded (the
+// fill area, in full screens).
+struct Counts {
+  double vertices = 0, primitives = 0, triangles = 0, pixels = 0;
+};
+
+struct Counter {
+  PFNGLGENQUERIESPROC gen = nullptr;
+  PFNGLBEGINQUERYPROC begin = nullptr;
+  PFNGLENDQUERYPROC end = nullptr;
+  PFNGLGETQUERYOBJECTUI64VPROC get = nullptr;
+  GLuint queries[4] = {};
+  bool running = false;
+  static constexpr GLenum kTargets[4] = {GL_VERTICES_SUBMITTED_ARB, GL_PRIMITIVES_SUBMITTED_ARB,
+                                         GL_CLIPPING_OUTPUT_PRIMITIVES_ARB, GL_FRAGMENT_SHADER_INVOCATIONS_ARB};
+
+  bool Init() {
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!ext || !std::strstr(ext, "GL_ARB_pipeline_statistics_query")) return false;
+    auto load = [](const char* name) { return glXGetProcAddress(reinterpret_cast<const GLubyte*>(name)); };
+    gen = reinterpret_cast<PFNGLGENQUERIESPROC>(load("glGenQueries"));
+    begin = reinterpret_cast<PFNGLBEGINQUERYPROC>(load("glBeginQuery"));
+    end = reinterpret_cast<PFNGLENDQUERYPROC>(load("glEndQuery"));
+    get = reinterpret_cast<PFNGLGETQUERYOBJECTUI64VPROC>(load("glGetQueryObjectui64v"));
+    if (!gen || !begin || !end || !get) return false;
+    gen(4, queries);
+    return true;
+  }
+  void Start() {
+    for (int i = 0; i < 4; ++i) begin(kTargets[i], queries[i]);
+    running = true;
+  }
+  Counts Stop() {
+    Counts c;
+    if (!running) return c;
+    running = false;
+    GLuint64 v[4] = {};
+    for (int i = 0; i < 4; ++i) {
+      end(kTargets[i]);
+      get(queries[i], GL_QUERY_RESULT, &v[i]);
+    }
+    c.vertices = static_cast<double>(v[0]);
+    c.primitives = static_cast<double>(v[1]);
+    c.triangles = static_cast<double>(v[2]);
+    c.pixels = static_cast<double>(v[3]);
+    return c;
+  }
+};
+Counter* gCounter = nullptr;
+
 // ---- passes -------------------------------------------------------------------
 
 struct PassTimes {
   std::vector<std::string> order;
   std::map<std::string, Clock> total;
+  std::map<std::string, Counts> counts;
   Clock last{};
   void Add(const std::string& name, const Clock& now) {
     if (!total.count(name)) {
@@ -161,23 +226,36 @@ struct PassTimes {
     }
     total[name].cpu += now.cpu - last.cpu;
     total[name].wall += now.wall - last.wall;
+    if (gCounter) {
+      const Counts c = gCounter->Stop();
+      Counts& t = counts[name];
+      t.vertices += c.vertices;
+      t.primitives += c.primitives;
+      t.triangles += c.triangles;
+      t.pixels += c.pixels;
+    }
     last = now;
+    if (gCounter) gCounter->Start();
   }
 };
 PassTimes* gPasses = nullptr;
 std::vector<unsigned char>* gShot = nullptr;
 int gShotW = 0, gShotH = 0;
 
+void ReadShot(GLenum buffer) {
+  gShot->resize(static_cast<size_t>(gShotW) * gShotH * 3);
+  glReadBuffer(buffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, gShotW, gShotH, GL_RGB, GL_UNSIGNED_BYTE, gShot->data());
+}
+
 void OnPassDone(const char* pass) {
-  if (gShot && std::strcmp(pass, "hint and cursor") == 0) {
-    gShot->resize(static_cast<size_t>(gShotW) * gShotH * 3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, gShotW, gShotH, GL_RGB, GL_UNSIGNED_BYTE, gShot->data());
-  }
+  if (gShot && std::strcmp(pass, "hint and cursor") == 0) ReadShot(GL_BACK);
   if (gPasses) {
     glFinish();
     gPasses->Add(pass, Now());
+    // The counters' own reading is not the next pass's time.
+    gPasses->last = Now();
   }
 }
 
@@ -209,6 +287,11 @@ void CloseOpenScreen() {
 
 void SetUpScene(const std::string& scene, unsigned seed) {
   OSeedRandom(seed);
+  if (scene == "logo") {
+    CloseOpenScreen();
+    gMainWindow.ShowScreen(kShowLogo);
+    return;
+  }
   if (scene == "menu") {
     gOptions.GameKind = 0;
     gMainWindow.ShowScreen(kShowIntroEnd);  // the first game, its demo and the menu
@@ -224,22 +307,29 @@ void SetUpScene(const std::string& scene, unsigned seed) {
 const char* gFolder = nullptr;
 
 int Run(int argc, char** argv) {
-  int frames = 300, warmup = 200;
+  int framesAsked = 300, warmupAsked = 200;
   unsigned seed = 7;
-  std::string game = std::string(FRL_BINARY_DIR) + "/game", only, shots;
+  std::string game, only, shots, edition = "en";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--frames") frames = std::atoi(argv[i + 1]);
-    else if (a == "--warmup") warmup = std::atoi(argv[i + 1]);
+    if (a == "--frames") framesAsked = std::max(1, std::atoi(argv[i + 1]));
+    else if (a == "--warmup") warmupAsked = std::max(0, std::atoi(argv[i + 1]));
     else if (a == "--seed") seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
     else if (a == "--game") game = argv[i + 1];
     else if (a == "--only") only = argv[i + 1];
     else if (a == "--shots") shots = argv[i + 1];
+    else if (a == "--edition") edition = argv[i + 1];
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
     }
   }
+  if (edition != "en" && edition != "ru") {
+    std::fprintf(stderr, "unknown edition %s\n", edition.c_str());
+    return 2;
+  }
+  SetUpEdition(edition == "ru" ? GEdition::kRussian : GEdition::kEnglish);
+  if (game.empty()) game = std::string(FRL_BINARY_DIR) + (edition == "ru" ? "/game-ru" : "/game");
   const char* d = std::getenv("DISPLAY");
   if (!d || !*d) {
     std::fprintf(stderr, "bench_scene needs an X display\n");
@@ -255,6 +345,8 @@ int Run(int argc, char** argv) {
   gFolder = folder;
   if (symlink((game + "/DATA").c_str(), "DATA") != 0 || symlink((game + "/SOUNDS").c_str(), "SOUNDS") != 0) return 1;
   setenv("FRL_LOG_FILE", "Report.html", 1);
+  // The game's water loads its caustics where the game starts, in its folder.
+  LoadCausticsTexture();
   {
     GOptions windowed;
     windowed.iFullscreen = false;
@@ -277,16 +369,22 @@ int Run(int argc, char** argv) {
   gAssetsLoaded = true;
   gLoadAssetsPending = false;
   gScenePassDone = OnPassDone;
+  static Counter counter;
+  if (counter.Init()) gCounter = &counter;
   const int w = gMainWindow.width, h = gMainWindow.height;
   gShotW = w;
   gShotH = h;
 
-  std::printf("bench_scene: %dx%d, %d frames of %.0f ms after %d, seed %u\n", w, h, frames, kStepMs, warmup, seed);
+  std::printf("bench_scene: %dx%d, %d frames of %.0f ms after %d, seed %u\n", w, h, framesAsked, kStepMs, warmupAsked,
+              seed);
   std::printf("%-9s %9s %9s %9s %9s %12s\n", "scene", "cpu ms", "wall ms", "quad cpu", "quad wall", "frame/quad");
   std::vector<std::pair<std::string, PassTimes>> breakdowns;
-  for (const char* scene : {"menu", "strategy", "arcade"}) {
+  for (const std::string scene : {"menu", "strategy", "arcade", "logo"}) {
     if (!only.empty() && only != scene) continue;
     SetUpScene(scene, seed);
+    // The logo shows for 7 s of frames in all.
+    const int frames = scene == "logo" ? std::min(framesAsked, 200) : framesAsked;
+    const int warmup = scene == "logo" ? std::min(warmupAsked, 20) : warmupAsked;
     for (int i = 0; i < warmup; ++i) Frame();
     const Clock quad = QuadCost(w, h);
     glFinish();
@@ -295,11 +393,14 @@ int Run(int argc, char** argv) {
     std::vector<unsigned char> shot;
     if (!shots.empty()) gShot = &shot;
     Frame();
+    // A screen of its own (the logo) has no passes: its frame as drawn (the
+    // software renderer keeps it in the back buffer after showing it).
+    if (gShot && shot.empty()) ReadShot(GL_BACK);
     gShot = nullptr;
     glFinish();
     const Clock b = Now();
     const double cpu = (b.cpu - a.cpu) / frames, wall = (b.wall - a.wall) / frames;
-    std::printf("%-9s %9.2f %9.2f %9.3f %9.3f %12.1f\n", scene, cpu, wall, quad.cpu, quad.wall,
+    std::printf("%-9s %9.2f %9.2f %9.3f %9.3f %12.1f\n", scene.c_str(), cpu, wall, quad.cpu, quad.wall,
                 quad.cpu > 0 ? cpu / quad.cpu : 0.0);
     std::fflush(stdout);
     if (!shot.empty()) WritePpm(shots + "/" + scene + ".ppm", shot, w, h);
@@ -309,12 +410,20 @@ int Run(int argc, char** argv) {
     constexpr int kPassFrames = 60;
     for (int i = 0; i < kPassFrames; ++i) {
       glFinish();
+      if (gCounter) gCounter->Start();
       passes.last = Now();
       gPasses = &passes;
       Frame();
       glFinish();
       passes.Add("present and the rest", Now());
       gPasses = nullptr;
+      if (gCounter) gCounter->Stop();
+    }
+    for (auto& [name, n] : passes.counts) {
+      n.vertices /= kPassFrames;
+      n.primitives /= kPassFrames;
+      n.triangles /= kPassFrames;
+      n.pixels /= kPassFrames * static_cast<double>(w) * h;
     }
     for (auto& [name, c] : passes.total) {
       c.cpu /= kPassFrames;
@@ -325,9 +434,21 @@ int Run(int argc, char** argv) {
   }
   for (auto& [scene, passes] : breakdowns) {
     std::printf("\n%s by pass (each pass finished before the next):\n", scene.c_str());
-    std::printf("  %-40s %9s %9s\n", "pass", "cpu ms", "quads");
-    for (const std::string& name : passes.order)
-      std::printf("  %-40s %9.2f %9.1f\n", name.c_str(), passes.total[name].cpu, passes.total[name].wall);
+    std::printf("  %-40s %9s %9s %9s %9s %9s %9s\n", "pass", "cpu ms", "quads", "vertices", "prims", "drawn tri",
+                "fill");
+    Counts sum;
+    for (const std::string& name : passes.order) {
+      const Counts& n = passes.counts[name];
+      std::printf("  %-40s %9.2f %9.1f %9.0f %9.0f %9.0f %9.2f\n", name.c_str(), passes.total[name].cpu,
+                  passes.total[name].wall, n.vertices, n.primitives, n.triangles, n.pixels);
+      sum.vertices += n.vertices;
+      sum.primitives += n.primitives;
+      sum.triangles += n.triangles;
+      sum.pixels += n.pixels;
+    }
+    if (gCounter)
+      std::printf("  %-40s %9s %9s %9.0f %9.0f %9.0f %9.2f\n", "whole frame", "", "", sum.vertices, sum.primitives,
+                  sum.triangles, sum.pixels);
   }
   gScenePassDone = nullptr;
   // Memory of the scene without the audio: the process's resident peak and

@@ -78,7 +78,16 @@ void TextLines(Image& img, const std::vector<std::string>& english, float x0, fl
   }
 }
 
-Material Flat(std::shared_ptr<Image> img) { return Textured(std::move(img), true, false); }
+// A picture on the 1024 x 768 screen drawn w x h. Where that is at least
+// 4/5 of its texture's size the default filter samples the full picture
+// anyway: the plain bilinear filter is the same picture at a lower cost.
+Material Flat(std::shared_ptr<Image> img, float w, float h) {
+  const bool full = w >= 0.8f * static_cast<float>(NearestPowerOfTwo(img->w)) &&
+                    h >= 0.8f * static_cast<float>(NearestPowerOfTwo(img->h));
+  Material m = Textured(std::move(img), true, false);
+  if (full) m.textures[0].filter = 1;
+  return m;
+}
 
 // A quad on the interface view: screen centre (cx, cy), size w x h, depth d
 // toward the viewer. rotated: the layout is turned by the screen (XZ plane).
@@ -93,7 +102,7 @@ Mesh ScreenQuad(float cx, float cy, float w, float h, float d, bool rotated) {
 Node QuadNode(const std::string& name, float cx, float cy, float w, float h, float d, std::shared_ptr<Image> img,
               bool rotated = true) {
   Mesh m = ScreenQuad(cx, cy, w, h, d, rotated);
-  m.groups[0].mat = Flat(std::move(img));
+  m.groups[0].mat = Flat(std::move(img), w, h);
   return MakeNode(name, m);
 }
 
@@ -244,6 +253,31 @@ void Logos(const std::string& out) {
     FillCircle(*bubbles, x - br * 0.3f, y - br * 0.35f, br * 0.35f, C(0xFFFFFF, 0.9f));
   }
   Node& b = l.Quad("logo_bubbles", 0, 0, 900, 900, -5, bubbles);
+  // The picture is clear but for the ring: the quad is cut down to a band
+  // around it (the same picture, without drawing the empty middle and
+  // corners over the whole screen every frame). The bubbles lie between 148
+  // and 252 pixels from the middle; the band's inner edge lies inside the
+  // first and its outer corners within the picture.
+  {
+    const int n = 32;
+    const float inner = 140.0f / 512, outer = 252.0f / 512 / std::cos(kPi / n);
+    Mesh band;
+    for (int i = 0; i <= n; ++i) {
+      float a = 2 * kPi * i / n;
+      for (float r : {inner, outer}) {
+        float u = 0.5f + r * std::cos(a), v = 0.5f + r * std::sin(a);
+        band.AddVertex({(u - 0.5f) * 900, (v - 0.5f) * 900, 0}, {0, 0, 1}, {u, v});
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      int in0 = 2 * i, out0 = in0 + 1, in1 = in0 + 2, out1 = in0 + 3;
+      band.AddTriangle(0, in0, out0, out1);
+      band.AddTriangle(0, in0, out1, in1);
+    }
+    b.mesh = Mesh();
+    b.mesh.Append(band, Translate(0, 0, -5), 0);
+    b.mesh.groups[0].mat = Flat(bubbles, 900, 900);
+  }
   b.anims.push_back(Turn(4000, {AxisAngle({0, 0, 1}, 0), AxisAngle({0, 0, 1}, 0.4f)}));
   b.anims.back().times = {0, 1};
   b.anims.back().quats = {AxisAngle({0, 0, 1}, 0), AxisAngle({0, 0, 1}, 0.4f)};
@@ -258,7 +292,7 @@ void Logos(const std::string& out) {
   Node& s = l.Quad("logo_line", 0, -90, 700, 88, 0, line);
   s.matrix = Translate(0, -20, 0);
   s.mesh = ScreenQuad(0, 0, 700, 88, 0, false);
-  s.mesh.groups[0].mat = Flat(line);
+  s.mesh.groups[0].mat = Flat(line, 700, 88);
   Anim rise;
   rise.kind = Anim::kVector;
   rise.duration = 4000;

@@ -367,13 +367,13 @@ Node MakeGroup(const std::string& name) {
 
 // ---- writing --------------------------------------------------------------
 
-namespace {
-
 int NearestPowerOfTwo(int v) {
   int p = 1;
   while (p * 2 <= v) p *= 2;
   return (v - p) * 3 > p ? p * 2 : p;  // up when more than a third past
 }
+
+namespace {
 
 // Textures keep only power-of-two sizes (a larger picture loses its top and
 // right part), so pictures of other sizes are resampled first.
@@ -402,13 +402,15 @@ ORefPtr<OTexture> MakeTexture(const TextureRef& ref) {
     std::shared_ptr<Image> image;
     bool alpha;
     uint64_t flags;
+    int16_t filter;
     ORefPtr<OTexture> texture;
   };
   static std::vector<Entry> cache;
   for (const Entry& e : cache)
-    if (e.image == ref.image && e.alpha == ref.alpha && e.flags == ref.flags) return e.texture;
+    if (e.image == ref.image && e.alpha == ref.alpha && e.flags == ref.flags && e.filter == ref.filter)
+      return e.texture;
   ORefPtr<OTexture> t = MakeTextureOnce(ref);
-  if (t) cache.push_back({ref.image, ref.alpha, ref.flags, t});
+  if (t) cache.push_back({ref.image, ref.alpha, ref.flags, ref.filter, t});
   return t;
 }
 
@@ -426,6 +428,7 @@ ORefPtr<OTexture> MakeTextureOnce(const TextureRef& ref) {
     return texture;
   }
   texture->flags = ref.flags;
+  if (texture->image) texture->image->filter = ref.filter;
   return texture;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,10 +30,18 @@ V3 Normalised(V3 a);
 V3 Cross(V3 a, V3 b);
 
 // A texture embedded in a material: the picture and its flags.
+// The power of two nearest to v (a texture's side for a picture's side).
+int NearestPowerOfTwo(int v);
+
 struct TextureRef {
   std::shared_ptr<Image> image;
   bool alpha = false;                    // stored as RGBA, else RGB
   uint64_t flags = 0x100000003ull;       // the library's default
+  // The library's default (3) samples the nearest smaller copy; a picture
+  // that is never drawn smaller than it is (a screen layer at its size, a
+  // ground seen from close by) takes 1, the plain bilinear filter, which is
+  // the same picture at a lower cost per pixel.
+  int16_t filter = 3;
 };
 
 struct Material {

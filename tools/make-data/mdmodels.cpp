@@ -428,8 +428,11 @@ Node Landscape(bool arcade) {
       tex->At(x, 255 - y) = Rgba{c.r * (0.92f + grain), c.g * (0.92f + grain), c.b * (0.92f + grain), 1};
     }
   Material groundMat = Textured(tex, false);
+  groundMat.textures[0].filter = 1;  // seen larger than it is everywhere
   groundMat.diffuse = Rgba{0.95f, 0.95f, 0.95f, 1};
-  root.Add(MakeNode("ground", WithMat(ground, groundMat)));
+  // Added last: drawn after what stands on it, so that the ground hidden
+  // behind the palms and rocks fails the depth test before it is shaded.
+  Node groundNode = MakeNode("ground", WithMat(ground, groundMat));
 
   // Decorations: palms on the banks, rocks, corals and shells.
   Rng rng(arcade ? 500 : 600);
@@ -521,6 +524,7 @@ Node Landscape(bool arcade) {
       root.Add(std::move(w));
     }
   }
+  root.Add(std::move(groundNode));
   return root;
 }
 
