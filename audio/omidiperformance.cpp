@@ -117,18 +117,15 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
   // Loud enough beside the effects at full volume, with room for chords.
   fluid_settings_setnum(p->settings_, "synth.gain", 0.4);
   p->synth_ = new_fluid_synth(p->settings_);
-  if (!p->synth_ || fluid_synth_sfload(p->synth_, font.c_str(), 1) == FLUID_FAILED) {
+  // No instrument is selected yet: each piece selects its own as it starts.
+  if (!p->synth_ || (p->font_ = fluid_synth_sfload(p->synth_, font.c_str(), 0)) == FLUID_FAILED) {
     delete p;
     return kAudioFail;
   }
-  p->loader_ = new_fluid_synth(p->settings_);
-  if (p->loader_) {
-    p->loaderFont_ = fluid_synth_sfload(p->loader_, font.c_str(), 0);
-    if (p->loaderFont_ == FLUID_FAILED) {
-      delete_fluid_synth(p->loader_);
-      p->loader_ = nullptr;
-    }
-  }
+  // The controllers of a channel as the synthesiser starts them, for the
+  // reset before each piece.
+  for (int n = 0; n < kControllers; ++n) fluid_synth_get_cc(p->synth_, 0, n, &p->defaultCc_[n]);
+  fluid_synth_get_pitch_wheel_sens(p->synth_, 0, &p->defaultBendRange_);
   gLog.Write("Sound font %s", font.c_str());
   device->AddSource(p);
   *out = p;
@@ -137,7 +134,6 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
 
 OMidiPerformance::~OMidiPerformance() {
   device_->RemoveSource(this);
-  if (loader_) delete_fluid_synth(loader_);
   if (synth_) delete_fluid_synth(synth_);
   if (settings_) delete_fluid_settings(settings_);
 }
@@ -207,22 +203,84 @@ void OMidiPerformance::Send(const OMidiEvent& e) {
   }
 }
 
-void OMidiPerformance::Preload(const std::vector<OMidiEvent>& events) {
-  if (!loader_) return;
-  enum { kDrumChannel = 9, kDrumBank = 128 };
-  // Every program the piece selects, as melodic or drum instrument, once.
-  std::vector<int> wanted;
+namespace {
+enum { kDrumChannel = 9, kDrumBank = 128, kMidiChannels = 16 };
+
+// The channels that sound a note before any program is selected on them:
+// they play the default instrument (the standard kit on the drum channel).
+uint32_t ChannelsOnDefaultInstrument(const std::vector<OMidiEvent>& events) {
+  uint32_t selected = 0, onDefault = 0;
   for (const OMidiEvent& e : events) {
-    if ((e.status & 0xF0) != 0xC0) continue;
-    int key = ((e.status & 0x0F) == kDrumChannel ? kDrumBank : 0) * 128 + e.data1;
-    if (std::find(wanted.begin(), wanted.end(), key) == wanted.end()) wanted.push_back(key);
+    const uint32_t bit = 1u << (e.status & 0x0F);
+    if ((e.status & 0xF0) == 0xC0) selected |= bit;
+    if ((e.status & 0xF0) == 0x90 && e.data2 != 0 && !(selected & bit)) onDefault |= bit;
   }
-  int channels = fluid_synth_count_midi_channels(loader_);
-  int used = std::min(static_cast<int>(wanted.size()), channels);
-  for (int c = 0; c < used; ++c)
-    fluid_synth_program_select(loader_, c, loaderFont_, wanted[c] / 128, wanted[c] % 128);
-  // The instruments of the piece before are let go.
-  for (int c = used; c < channels; ++c) fluid_synth_unset_program(loader_, c);
+  return onDefault;
+}
+
+int InstrumentKey(int channel, int program) {
+  return (channel == kDrumChannel ? kDrumBank : 0) * 128 + program;
+}
+}  // namespace
+
+void OMidiPerformance::Preload(const std::vector<OMidiEvent>& events) {
+  // Every instrument the piece plays, once: those it selects and the
+  // default ones of the channels it plays before selecting any.
+  std::vector<int> wanted;
+  auto want = [&wanted](int key) {
+    if (std::find(wanted.begin(), wanted.end(), key) == wanted.end()) wanted.push_back(key);
+  };
+  const uint32_t onDefault = ChannelsOnDefaultInstrument(events);
+  for (int c = 0; c < kMidiChannels; ++c)
+    if (onDefault & (1u << c)) want(InstrumentKey(c, 0));
+  for (const OMidiEvent& e : events)
+    if ((e.status & 0xF0) == 0xC0) want(InstrumentKey(e.status & 0x0F, e.data1));
+  // A piece addresses only the first 16 channels; the others hold the
+  // piece's instruments, so that their samples are read here, on the
+  // caller's thread, and not on the mixing thread when the piece selects
+  // them. Instruments of the piece before that this one does not play are
+  // let go first.
+  const int channels = fluid_synth_count_midi_channels(synth_);
+  std::vector<int> free;
+  std::vector<int> held;
+  for (int channel = kMidiChannels; channel < channels; ++channel) {
+    fluid_preset_t* preset = fluid_synth_get_channel_preset(synth_, channel);
+    const int key = preset ? fluid_preset_get_banknum(preset) * 128 + fluid_preset_get_num(preset) : -1;
+    if (key >= 0 && std::find(wanted.begin(), wanted.end(), key) != wanted.end()) {
+      held.push_back(key);
+      continue;
+    }
+    if (key >= 0) fluid_synth_unset_program(synth_, channel);
+    free.push_back(channel);
+  }
+  size_t next = 0;
+  for (int key : wanted) {
+    if (std::find(held.begin(), held.end(), key) != held.end()) continue;
+    if (next == free.size()) break;
+    fluid_synth_program_select(synth_, free[next++], font_, key / 128, key % 128);
+  }
+}
+
+void OMidiPerformance::ResetChannels(const std::vector<OMidiEvent>& events) {
+  fluid_synth_all_sounds_off(synth_, -1);
+  const uint32_t onDefault = ChannelsOnDefaultInstrument(events);
+  // Parameter numbers first, so that the data entry below changes nothing.
+  static const int kFirst[] = {98, 99, 100, 101};
+  for (int c = 0; c < kMidiChannels; ++c) {
+    for (int n : kFirst) fluid_synth_cc(synth_, c, n, defaultCc_[n]);
+    // 120 and above are channel mode messages, not controllers.
+    for (int n = 0; n < 120; ++n)
+      if (n < 98 || n > 101) fluid_synth_cc(synth_, c, n, defaultCc_[n]);
+    fluid_synth_pitch_bend(synth_, c, 8192);
+    fluid_synth_pitch_wheel_sens(synth_, c, defaultBendRange_);
+    fluid_synth_channel_pressure(synth_, c, 0);
+    // A channel the piece plays before selecting an instrument gets the
+    // default one; the others hold none until the piece selects one.
+    if (onDefault & (1u << c))
+      fluid_synth_program_select(synth_, c, font_, c == kDrumChannel ? kDrumBank : 0, 0);
+    else
+      fluid_synth_unset_program(synth_, c);
+  }
 }
 
 void OMidiPerformance::Synthesize(float* stereo, int frames) {
@@ -341,7 +399,7 @@ OStatus OMusicSegment::Play(uint32_t, void*) {
   // beat of its own to wait for, so it starts with the next rendered frame.
   if (performance_->primary_ && performance_->primary_ != this)
     performance_->StopNow(performance_->primary_);
-  fluid_synth_system_reset(performance_->synth_);
+  performance_->ResetChannels(events_);
   next_ = 0;
   tick_ = 0.0;
   tempo_ = kDefaultTempo;
