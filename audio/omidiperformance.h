@@ -69,6 +69,19 @@ std::string FindSoundFont(const char* setting, const std::vector<std::string>& c
 std::string FindSoundFont();
 // Sets the sound font of later performances (null: looked up again).
 void SetSoundFont(const char* path);
+// Starts reading the sound font into a synthesiser on a thread of its own,
+// for a performance at that output rate with that many channels, together
+// with the instruments of the first piece when one is named: the next
+// OMidiPerformance::Create takes it (waiting for it if need be) instead of
+// reading the font itself, when the font found then, the rate and the
+// channels are the same; otherwise it is deleted there. Nothing happens
+// without a sound font, or while one is waiting.
+void PrepareMusicSynthesiser(int rate, int channels, const char* firstPiece = nullptr);
+// True while a synthesiser made by PrepareMusicSynthesiser waits for its
+// performance.
+bool MusicSynthesiserPrepared();
+// Deletes a synthesiser that waits (once it is made).
+void DropPreparedMusicSynthesiser();
 
 class OMidiPerformance : public OAudioSource {
  public:

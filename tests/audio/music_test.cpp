@@ -310,6 +310,16 @@ TEST_F(Music, EveryPieceStartsFromTheSynthesisersDefaults) {
   EXPECT_NEAR(1.0, Rms(Pull(2 * kBeatFrames)) / fresh, 0.2);
 }
 
+TEST_F(Music, TheFontReadAheadIsTakenByThePlayer) {
+  WritePiece(0, 8);
+  PrepareMusicSynthesiser(kRate, OMusicPlayer::kPerformanceChannels, (folder + "0.mid").c_str());
+  ASSERT_TRUE(MusicSynthesiserPrepared());
+  Start(6);
+  EXPECT_FALSE(MusicSynthesiserPrepared());
+  player->Play(0);
+  EXPECT_GT(Rms(Pull(2 * kBeatFrames)), 100.0);
+}
+
 TEST_F(Music, AnotherPieceStopsTheOldOneAtOnce) {
   WritePiece(0, 8);
   WritePiece(1, 8, 67);

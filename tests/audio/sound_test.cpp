@@ -16,6 +16,7 @@
 
 #include "audio/oaudiodevice.h"
 #include "audio/omappedfile.h"
+#include "audio/omidiperformance.h"
 #include "audio/osound.h"
 #include "audio/osoundbank.h"
 #include "audio/osoundmanager.h"
@@ -515,8 +516,11 @@ TEST(SoundManager, WithoutAnOutputThereIsNoDeviceNoEffectsAndNoMusic) {
     platform::SetMessageBoxHandler(&RecordBox);
     OAudioSettings settings;
     settings.folder = folder.c_str();
+    // The sound font read ahead for the music is let go.
+    PrepareGameAudio(settings);
     OSoundManager* manager = StartGameAudio(nullptr, settings);
     platform::SetMessageBoxHandler(nullptr);
+    EXPECT_FALSE(MusicSynthesiserPrepared()) << c.driver;
     EXPECT_EQ(nullptr, manager->device) << c.driver;
     EXPECT_EQ(nullptr, gSoundBank) << c.driver;
     EXPECT_EQ(nullptr, gMusicPlayer) << c.driver;
