@@ -1,6 +1,7 @@
 #include "audio/omidiperformance.h"
 
 #include <fluidsynth.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +149,9 @@ void PrepareMusicSynthesiser(int rate, int channels, const char* firstPiece) {
       if (ready && !piece.empty() && platform::ReadWholeFile(piece, &file) &&
           ReadMidiFileInfo(file.data(), file.size(), &info, &events))
         HoldInstruments(ready->synth, ready->font, events);
+      // What the reading needed only for a while lies in this thread's own
+      // heap, which no later allocation of the game reuses: it goes back.
+      malloc_trim(0);
       return ready;
     }));
   } catch (const std::system_error&) {
