@@ -98,6 +98,11 @@ uint32_t OMappedFile::Read(unsigned char* dest, uint32_t n) {
   return count;
 }
 
+void OMappedFile::ReleasePages() {
+  // The mapping is private and never written: its pages are the file's own.
+  if (view) madvise(const_cast<unsigned char*>(view), mappedSize_, MADV_DONTNEED);
+}
+
 void OMappedFile::Close() {
   if (view) munmap(const_cast<unsigned char*>(view), mappedSize_);
   view = nullptr;

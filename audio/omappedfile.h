@@ -30,6 +30,9 @@ class OMappedFile {
   // remain, the rest of dest is filled with silence (0x80 for 8-bit
   // samples, else 0). Returns the count of sample bytes copied.
   uint32_t Read(unsigned char* dest, uint32_t n);
+  // Lets go of the pages of the mapping that have been read: the file stays
+  // mapped, and a later Read maps them in again from the file.
+  void ReleasePages();
   // The data length while a file is open, else 0.
   uint32_t GetSize() const { return view ? dataLength : 0; }
   void Close();

@@ -1,17 +1,98 @@
 #include "audio/omidiperformance.h"
 
 #include <fluidsynth.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <system_error>
 
 #include "foundation/olog.h"
+#include "platform/oplatform.h"
 
 namespace {
 std::string gSoundFontPath;
 constexpr int kRenderBlock = 256;
+
+int MidiChannels(int channels) { return std::clamp(channels, 16, 256) / 16 * 16; }
+
+void HoldInstruments(fluid_synth_t* synth, int font, const std::vector<OMidiEvent>& events);
+
+// A synthesiser with the font loaded and no instrument selected.
+struct ReadySynth {
+  ReadySynth() = default;
+  ReadySynth(const ReadySynth&) = delete;
+  ReadySynth& operator=(const ReadySynth&) = delete;
+  ~ReadySynth() {
+    if (synth) delete_fluid_synth(synth);
+    if (settings) delete_fluid_settings(settings);
+  }
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  int font = FLUID_FAILED;
+  std::string path;
+  int rate = 0;
+  int channels = 0;
+};
+
+// Null when the settings or the synthesiser cannot be made or the font
+// cannot be read.
+std::unique_ptr<ReadySynth> MakeSynth(const std::string& font, int rate, int channels) {
+  auto ready = std::make_unique<ReadySynth>();
+  ready->path = font;
+  ready->rate = rate;
+  ready->channels = channels;
+  ready->settings = new_fluid_settings();
+  if (!ready->settings) return nullptr;
+  fluid_settings_setnum(ready->settings, "synth.sample-rate", rate);
+  fluid_settings_setint(ready->settings, "synth.midi-channels", channels);
+  fluid_settings_setint(ready->settings, "synth.lock-memory", 0);
+  // Only the samples of the instruments the pieces select are read into
+  // memory, not the whole font.
+  fluid_settings_setint(ready->settings, "synth.dynamic-sample-loading", 1);
+  // Loud enough beside the effects at full volume, with room for chords.
+  fluid_settings_setnum(ready->settings, "synth.gain", 0.4);
+  ready->synth = new_fluid_synth(ready->settings);
+  if (!ready->synth) return nullptr;
+  // No instrument is selected yet: each piece selects its own as it starts.
+  ready->font = fluid_synth_sfload(ready->synth, font.c_str(), 0);
+  if (ready->font == FLUID_FAILED) return nullptr;
+  return ready;
+}
+
+// The synthesiser made ahead by PrepareMusicSynthesiser, until a
+// performance takes it; one left at the end of the run is deleted then.
+class PreparedSynth {
+ public:
+  ~PreparedSynth() { Take(); }
+  void Start(std::future<std::unique_ptr<ReadySynth>> job) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!job_.valid()) job_ = std::move(job);
+  }
+  // Waits for it while it is still being made.
+  std::unique_ptr<ReadySynth> Take() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!job_.valid()) return nullptr;
+    return job_.get();
+  }
+  bool Waiting() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return job_.valid();
+  }
+
+ private:
+  std::mutex lock_;
+  std::future<std::unique_ptr<ReadySynth>> job_;
+};
+
+PreparedSynth& Prepared() {
+  static PreparedSynth prepared;
+  return prepared;
+}
 }  // namespace
 
 const std::vector<std::string>& KnownSoundFonts() {
@@ -52,6 +133,35 @@ std::string FindSoundFont() {
 }
 
 void SetSoundFont(const char* path) { gSoundFontPath = path ? path : ""; }
+
+void PrepareMusicSynthesiser(int rate, int channels, const char* firstPiece) {
+  std::string font = FindSoundFont();
+  if (font.empty() || !IsFontFile(font)) return;
+  const int midiChannels = MidiChannels(channels);
+  // The piece's path is settled here, on the caller's thread.
+  const std::string piece = firstPiece ? platform::ResolvePath(firstPiece) : std::string();
+  try {
+    Prepared().Start(std::async(std::launch::async, [font, rate, midiChannels, piece] {
+      std::unique_ptr<ReadySynth> ready = MakeSynth(font, rate, midiChannels);
+      std::vector<unsigned char> file;
+      OMidiFileInfo info;
+      std::vector<OMidiEvent> events;
+      if (ready && !piece.empty() && platform::ReadWholeFile(piece, &file) &&
+          ReadMidiFileInfo(file.data(), file.size(), &info, &events))
+        HoldInstruments(ready->synth, ready->font, events);
+      // What the reading needed only for a while lies in this thread's own
+      // heap, which no later allocation of the game reuses: it goes back.
+      malloc_trim(0);
+      return ready;
+    }));
+  } catch (const std::system_error&) {
+    // No thread for it: the performance reads the font itself.
+  }
+}
+
+bool MusicSynthesiserPrepared() { return Prepared().Waiting(); }
+
+void DropPreparedMusicSynthesiser() { Prepared().Take(); }
 
 // ---------------------------------------------------------------------------
 // OMusicEvent
@@ -102,33 +212,21 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
     gLog.Write("No General MIDI sound font: the music stays silent");
     return kAudioFail;
   }
+  const int midiChannels = MidiChannels(channels);
+  std::unique_ptr<ReadySynth> ready = Prepared().Take();
+  if (!ready || ready->path != font || ready->rate != device->Rate() || ready->channels != midiChannels)
+    ready = MakeSynth(font, device->Rate(), midiChannels);
+  if (!ready) return kAudioFail;
   OMidiPerformance* p = new OMidiPerformance(device);
-  p->settings_ = new_fluid_settings();
-  if (!p->settings_) {
-    delete p;
-    return kAudioOutOfMemory;
-  }
-  fluid_settings_setnum(p->settings_, "synth.sample-rate", device->Rate());
-  fluid_settings_setint(p->settings_, "synth.midi-channels", std::clamp(channels, 16, 256) / 16 * 16);
-  fluid_settings_setint(p->settings_, "synth.lock-memory", 0);
-  // Only the samples of the instruments the pieces select are read into
-  // memory, not the whole font.
-  fluid_settings_setint(p->settings_, "synth.dynamic-sample-loading", 1);
-  // Loud enough beside the effects at full volume, with room for chords.
-  fluid_settings_setnum(p->settings_, "synth.gain", 0.4);
-  p->synth_ = new_fluid_synth(p->settings_);
-  if (!p->synth_ || fluid_synth_sfload(p->synth_, font.c_str(), 1) == FLUID_FAILED) {
-    delete p;
-    return kAudioFail;
-  }
-  p->loader_ = new_fluid_synth(p->settings_);
-  if (p->loader_) {
-    p->loaderFont_ = fluid_synth_sfload(p->loader_, font.c_str(), 0);
-    if (p->loaderFont_ == FLUID_FAILED) {
-      delete_fluid_synth(p->loader_);
-      p->loader_ = nullptr;
-    }
-  }
+  p->settings_ = ready->settings;
+  p->synth_ = ready->synth;
+  p->font_ = ready->font;
+  ready->settings = nullptr;
+  ready->synth = nullptr;
+  // The controllers of a channel as the synthesiser starts them, for the
+  // reset before each piece.
+  for (int n = 0; n < kControllers; ++n) fluid_synth_get_cc(p->synth_, 0, n, &p->defaultCc_[n]);
+  fluid_synth_get_pitch_wheel_sens(p->synth_, 0, &p->defaultBendRange_);
   gLog.Write("Sound font %s", font.c_str());
   device->AddSource(p);
   *out = p;
@@ -137,7 +235,6 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
 
 OMidiPerformance::~OMidiPerformance() {
   device_->RemoveSource(this);
-  if (loader_) delete_fluid_synth(loader_);
   if (synth_) delete_fluid_synth(synth_);
   if (settings_) delete_fluid_settings(settings_);
 }
@@ -207,22 +304,91 @@ void OMidiPerformance::Send(const OMidiEvent& e) {
   }
 }
 
-void OMidiPerformance::Preload(const std::vector<OMidiEvent>& events) {
-  if (!loader_) return;
-  enum { kDrumChannel = 9, kDrumBank = 128 };
-  // Every program the piece selects, as melodic or drum instrument, once.
-  std::vector<int> wanted;
+namespace {
+enum { kDrumChannel = 9, kDrumBank = 128, kMidiChannels = 16 };
+
+// The channels that sound a note before any program is selected on them:
+// they play the default instrument (the standard kit on the drum channel).
+uint32_t ChannelsOnDefaultInstrument(const std::vector<OMidiEvent>& events) {
+  uint32_t selected = 0, onDefault = 0;
   for (const OMidiEvent& e : events) {
-    if ((e.status & 0xF0) != 0xC0) continue;
-    int key = ((e.status & 0x0F) == kDrumChannel ? kDrumBank : 0) * 128 + e.data1;
-    if (std::find(wanted.begin(), wanted.end(), key) == wanted.end()) wanted.push_back(key);
+    const uint32_t bit = 1u << (e.status & 0x0F);
+    if ((e.status & 0xF0) == 0xC0) selected |= bit;
+    if ((e.status & 0xF0) == 0x90 && e.data2 != 0 && !(selected & bit)) onDefault |= bit;
   }
-  int channels = fluid_synth_count_midi_channels(loader_);
-  int used = std::min(static_cast<int>(wanted.size()), channels);
-  for (int c = 0; c < used; ++c)
-    fluid_synth_program_select(loader_, c, loaderFont_, wanted[c] / 128, wanted[c] % 128);
-  // The instruments of the piece before are let go.
-  for (int c = used; c < channels; ++c) fluid_synth_unset_program(loader_, c);
+  return onDefault;
+}
+
+int InstrumentKey(int channel, int program) {
+  return (channel == kDrumChannel ? kDrumBank : 0) * 128 + program;
+}
+
+// Every instrument the piece plays, held by the channels above the 16 a
+// piece addresses (see Preload).
+void HoldInstruments(fluid_synth_t* synth, int font, const std::vector<OMidiEvent>& events) {
+  // Every instrument the piece plays, once: those it selects and the
+  // default ones of the channels it plays before selecting any.
+  std::vector<int> wanted;
+  auto want = [&wanted](int key) {
+    if (std::find(wanted.begin(), wanted.end(), key) == wanted.end()) wanted.push_back(key);
+  };
+  const uint32_t onDefault = ChannelsOnDefaultInstrument(events);
+  for (int c = 0; c < kMidiChannels; ++c)
+    if (onDefault & (1u << c)) want(InstrumentKey(c, 0));
+  for (const OMidiEvent& e : events)
+    if ((e.status & 0xF0) == 0xC0) want(InstrumentKey(e.status & 0x0F, e.data1));
+  // Instruments of the piece before that this one does not play are let go
+  // first.
+  const int channels = fluid_synth_count_midi_channels(synth);
+  std::vector<int> free;
+  std::vector<int> held;
+  for (int channel = kMidiChannels; channel < channels; ++channel) {
+    fluid_preset_t* preset = fluid_synth_get_channel_preset(synth, channel);
+    const int key = preset ? fluid_preset_get_banknum(preset) * 128 + fluid_preset_get_num(preset) : -1;
+    if (key >= 0 && std::find(wanted.begin(), wanted.end(), key) != wanted.end()) {
+      held.push_back(key);
+      continue;
+    }
+    if (key >= 0) fluid_synth_unset_program(synth, channel);
+    free.push_back(channel);
+  }
+  size_t next = 0;
+  for (int key : wanted) {
+    if (std::find(held.begin(), held.end(), key) != held.end()) continue;
+    if (next == free.size()) break;
+    fluid_synth_program_select(synth, free[next++], font, key / 128, key % 128);
+  }
+}
+}  // namespace
+
+void OMidiPerformance::Preload(const std::vector<OMidiEvent>& events) {
+  // A piece addresses only the first 16 channels; the others hold the
+  // piece's instruments, so that their samples are read here, on the
+  // caller's thread, and not on the mixing thread when the piece selects
+  // them.
+  HoldInstruments(synth_, font_, events);
+}
+
+void OMidiPerformance::ResetChannels(const std::vector<OMidiEvent>& events) {
+  fluid_synth_all_sounds_off(synth_, -1);
+  const uint32_t onDefault = ChannelsOnDefaultInstrument(events);
+  // Parameter numbers first, so that the data entry below changes nothing.
+  static const int kFirst[] = {98, 99, 100, 101};
+  for (int c = 0; c < kMidiChannels; ++c) {
+    for (int n : kFirst) fluid_synth_cc(synth_, c, n, defaultCc_[n]);
+    // 120 and above are channel mode messages, not controllers.
+    for (int n = 0; n < 120; ++n)
+      if (n < 98 || n > 101) fluid_synth_cc(synth_, c, n, defaultCc_[n]);
+    fluid_synth_pitch_bend(synth_, c, 8192);
+    fluid_synth_pitch_wheel_sens(synth_, c, defaultBendRange_);
+    fluid_synth_channel_pressure(synth_, c, 0);
+    // A channel the piece plays before selecting an instrument gets the
+    // default one; the others hold none until the piece selects one.
+    if (onDefault & (1u << c))
+      fluid_synth_program_select(synth_, c, font_, c == kDrumChannel ? kDrumBank : 0, 0);
+    else
+      fluid_synth_unset_program(synth_, c);
+  }
 }
 
 void OMidiPerformance::Synthesize(float* stereo, int frames) {
@@ -341,7 +507,7 @@ OStatus OMusicSegment::Play(uint32_t, void*) {
   // beat of its own to wait for, so it starts with the next rendered frame.
   if (performance_->primary_ && performance_->primary_ != this)
     performance_->StopNow(performance_->primary_);
-  fluid_synth_system_reset(performance_->synth_);
+  performance_->ResetChannels(events_);
   next_ = 0;
   tick_ = 0.0;
   tempo_ = kDefaultTempo;

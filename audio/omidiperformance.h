@@ -69,6 +69,19 @@ std::string FindSoundFont(const char* setting, const std::vector<std::string>& c
 std::string FindSoundFont();
 // Sets the sound font of later performances (null: looked up again).
 void SetSoundFont(const char* path);
+// Starts reading the sound font into a synthesiser on a thread of its own,
+// for a performance at that output rate with that many channels, together
+// with the instruments of the first piece when one is named: the next
+// OMidiPerformance::Create takes it (waiting for it if need be) instead of
+// reading the font itself, when the font found then, the rate and the
+// channels are the same; otherwise it is deleted there. Nothing happens
+// without a sound font, or while one is waiting.
+void PrepareMusicSynthesiser(int rate, int channels, const char* firstPiece = nullptr);
+// True while a synthesiser made by PrepareMusicSynthesiser waits for its
+// performance.
+bool MusicSynthesiserPrepared();
+// Deletes a synthesiser that waits (once it is made).
+void DropPreparedMusicSynthesiser();
 
 class OMidiPerformance : public OAudioSource {
  public:
@@ -95,8 +108,12 @@ class OMidiPerformance : public OAudioSource {
   void StopNow(OMusicSegment* segment);  // mixer lock held
   void Send(const OMidiEvent& e);        // mixer lock held
   void Synthesize(float* stereo, int frames);
-  // Reads the samples of every instrument the events select (main thread).
+  // Reads the samples of every instrument the events play (main thread).
   void Preload(const std::vector<OMidiEvent>& events);
+  // Before a piece: every sound off, the controllers of the 16 channels as
+  // the synthesiser starts them, and on each channel the default instrument
+  // where the piece plays before selecting one, else none.
+  void ResetChannels(const std::vector<OMidiEvent>& events);
   // Plays the primary segment for up to frames; returns the frames that
   // may be rendered before its next event.
   int Sequence(int frames);
@@ -104,12 +121,10 @@ class OMidiPerformance : public OAudioSource {
   OAudioDevice* device_;
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
-  // A second, silent synthesiser on the same font that selects the
-  // instruments of a piece as it is loaded: their samples are read into the
-  // shared sample cache there, on the caller's thread, and not on the mixing
-  // thread when the piece selects them. Null when it cannot be made.
-  _fluid_synth_t* loader_ = nullptr;
-  int loaderFont_ = -1;
+  int font_ = -1;
+  enum { kControllers = 128 };
+  int defaultCc_[kControllers] = {};
+  int defaultBendRange_ = 2;
   long masterVolume_ = 0;
   float gain_ = 1.0f;
   OMusicEvent* event_ = nullptr;

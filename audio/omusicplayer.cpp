@@ -11,7 +11,7 @@ std::atomic<OMusicPlayer*> gActiveMusicPlayer{nullptr};
 std::recursive_mutex gMusicLock;
 
 namespace {
-enum { kPathTypeDynamicStereo = 8, kPerformanceChannels = 128 };
+enum { kPathTypeDynamicStereo = 8 };
 
 // The notification thread: waits on the player's event and its own queue,
 // and handles the notifications under gMusicLock until it is told to quit.

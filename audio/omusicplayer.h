@@ -26,7 +26,8 @@ extern std::recursive_mutex gMusicLock;
 
 class OMusicPlayer {
  public:
-  enum { kMaxFolder = 1023 };
+  // The channels of the performance Init creates.
+  enum { kMaxFolder = 1023, kPerformanceChannels = 128 };
 
   // folder: the prefix of the file names (at most 1023 characters kept);
   // "MIDI\" when null.

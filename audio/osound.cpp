@@ -39,6 +39,9 @@ bool OSound::Fill() {
     file.Read(static_cast<unsigned char*>(part1), bytes1);
     buffer->Unlock(part1, bytes1, part2, bytes2);
   }
+  // The buffer holds the samples now; the file's pages need not stay in
+  // memory beside them.
+  file.ReleasePages();
   return true;
 }
 

@@ -1,6 +1,6 @@
 // One sound effect: a whole WAV file in one static buffer of the output
 // device, filled once from the mapped file, which stays mapped so that a
-// lost buffer can be filled again.
+// lost buffer can be filled again (its pages are let go after each fill).
 #pragma once
 
 #include "audio/oaudiodevice.h"

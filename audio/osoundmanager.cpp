@@ -1,12 +1,18 @@
 #include "audio/osoundmanager.h"
 
 #include <chrono>
+#include <cstdio>
 
+#include "audio/omidiperformance.h"
 #include "audio/omusicplayer.h"
 #include "audio/ooggstream.h"
 #include "audio/osoundbank.h"
 #include "foundation/orandom.h"
 #include "platform/oplatform.h"
+
+namespace {
+constexpr int kOutputRate = 44100;
+}  // namespace
 
 OSoundManager* gSoundManager = nullptr;
 OSoundBank* gSoundBank = nullptr;
@@ -42,7 +48,7 @@ OSoundManager::~OSoundManager() {
 
 bool OSoundManager::Init() {
   if (device) return false;
-  if (!AudioSucceeded(OpenDevice(2, 44100, 16))) {
+  if (!AudioSucceeded(OpenDevice(2, kOutputRate, 16))) {
     // A device without output would only hold the effects and the music in
     // memory: without one the game is silent.
     delete device;
@@ -94,12 +100,21 @@ OSoundManager* StartGameAudio(void* window, const OAudioSettings& settings) {
   gSoundManager->Init();
   gSoundBank = gSoundManager->CreateSounds(settings.effects, settings.folder);
   gMusicPlayer = gSoundManager->CreateMusic(settings.pieces, settings.folder);
+  // Without music a synthesiser read ahead would only take memory.
+  DropPreparedMusicSynthesiser();
   if (gSoundBank) {
     gSoundBank->SetVolume(settings.soundVolume);
     gSoundBank->SetEnabled(settings.soundOn);
   }
   if (gMusicPlayer) gMusicPlayer->SetVolume(settings.musicVolume);
   return gSoundManager;
+}
+
+void PrepareGameAudio(const OAudioSettings& settings) {
+  // The first piece the game plays: the menu music.
+  char piece[OMusicPlayer::kMaxFolder + 32];
+  std::snprintf(piece, sizeof(piece), "%s0.mid", settings.folder ? settings.folder : "");
+  PrepareMusicSynthesiser(kOutputRate, OMusicPlayer::kPerformanceChannels, piece);
 }
 
 void StopGameAudio() {

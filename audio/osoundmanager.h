@@ -66,3 +66,10 @@ struct OAudioSettings {
 OSoundManager* StartGameAudio(void* window, const OAudioSettings& settings);
 // Deletes the manager with everything it owns and clears the three pointers.
 void StopGameAudio();
+// Reads the music's sound font and the instruments of the first piece
+// ("<folder>0.mid") ahead, on a thread of its own, for the music that
+// StartGameAudio starts later with the same settings
+// (PrepareMusicSynthesiser); the start-up calls it before the window opens,
+// so that they are read while the first screens show. Without an output
+// device StartGameAudio lets them go.
+void PrepareGameAudio(const OAudioSettings& settings);

@@ -93,6 +93,7 @@ GAME_PID=""
 python3 - "$LAUNCH_MS" "$TICKS" "$HWM_KB" "$RSS_KB" "$EDITION" "$SECONDS_TO_RUN" <<'EOF'
 import collections, re, sys
 launch, ticks, hwm, rss, edition, secs = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6]
+load = open("/proc/loadavg").read().split()[0]
 cpu = [tuple(map(int, l.split())) for l in open("cpu.txt") if l.strip()]
 frames = []  # (start ms, end ms, screen, frames)
 notes = []
@@ -106,7 +107,7 @@ try:
 except FileNotFoundError:
     pass
 total_cpu = (cpu[-1][1] - cpu[0][1]) / ticks if cpu else 0.0
-print(f"{edition}: {secs} s from launch")
+print(f"{edition}: {secs} s from launch (load average {load})")
 print(f"CPU: {total_cpu:.1f} s ({total_cpu / float(secs):.2f} core)")
 print(f"peak memory: {hwm / 1024:.0f} MB resident (at the end {rss / 1024:.0f} MB)")
 
@@ -137,7 +138,10 @@ for s in list(dict.fromkeys(list(per) + list(fr))):
 if frames:
     print(f"start-up: first frame (logo) {(frames[0][0] - launch) / 1000.0:.2f} s after launch")
 for what, ms in notes:
-    print(f"{what}: {float(ms) / 1000.0:.2f} s (one frame of the intro)")
+    if what == "asset-load":
+        print(f"{what}: {float(ms) / 1000.0:.2f} s (one frame of the intro)")
+    else:
+        print(f"  of which {what[len('asset-load-'):] if what.startswith('asset-load-') else what}: {float(ms) / 1000.0:.2f} s")
 first_menu = next((a for a, b, s, n in frames if s == "menu"), None)
 if first_menu is not None:
     print(f"first menu frame {(first_menu - launch) / 1000.0:.2f} s after launch (the logo shows for 7 s and the"

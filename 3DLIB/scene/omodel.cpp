@@ -19,9 +19,6 @@ OFace::OFace() {
     vertices[i] = nullptr;
     normals[i] = nullptr;
     texCoords[i] = nullptr;
-    axisX[i] = OVector3(1, 0, 0);
-    axisY[i] = OVector3(0, 1, 0);
-    scale[i] = OVector3(1, 1, 1);
   }
 }
 

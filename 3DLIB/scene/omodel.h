@@ -28,14 +28,12 @@ class OChunkWriter;
 
 // One triangle: pointers at its corners' vertices, normals and texture
 // coordinates (normal and texture pointers null when the model has none).
+// Nothing more per corner: a landscape holds a hundred thousand faces.
 struct OFace {
   OFace();
   OVector3* vertices[3];
   OVector3* normals[3];
-  OVector3 axisX[3];  // (1, 0, 0) each; carried, not read
-  OVector3 axisY[3];  // (0, 1, 0) each; carried, not read
   OVector2* texCoords[3];
-  OVector3 scale[3];  // (1, 1, 1) each; carried, not read
 };
 
 struct OFaceGroup {

@@ -164,11 +164,14 @@ void OMainWindow::LoadAssets() {
   const double start = platform::HighResMilliseconds();
   gLevelConfig->Load();
   if (!SceneLoadResources()) EndWithMissingFiles();
+  const double audio = platform::HighResMilliseconds();
   AudioLoad(this);
   PlayGameMusic(1);
   gAssetsLoaded = true;
   gLoadAssetsPending = false;
-  FrameStats().Note("asset-load", platform::HighResMilliseconds() - start);
+  const double end = platform::HighResMilliseconds();
+  FrameStats().Note("asset-load", end - start);
+  FrameStats().Note("asset-load-audio", end - audio);
 }
 
 void OMainWindow::ApplyVideoMode() {

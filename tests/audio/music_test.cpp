@@ -262,6 +262,64 @@ TEST_F(Music, LoudnessFollowsTheVolume) {
   }
 }
 
+// Four beats of one note on a channel, after the given set-up events (at
+// tick 0); no program is selected unless the set-up selects one.
+Bytes ChannelPiece(int channel, int note, const Bytes& setup) {
+  Bytes track = {0x00, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90};
+  track.insert(track.end(), setup.begin(), setup.end());
+  const auto on = static_cast<unsigned char>(0x90 | channel);
+  const auto off = static_cast<unsigned char>(0x80 | channel);
+  for (int i = 0; i < 4; ++i) {
+    track.insert(track.end(), {0x00, on, static_cast<unsigned char>(note), 0x70});
+    track.insert(track.end(), {0x60, off, static_cast<unsigned char>(note), 0x00});
+  }
+  return MidiFile(track);
+}
+
+TEST_F(Music, AChannelPlayedBeforeAnyProgramSoundsItsDefaultInstrument) {
+  // A melodic channel plays the piano, the drum channel the standard kit.
+  struct Case {
+    int channel, note;
+  } cases[] = {{0, 60}, {5, 67}, {9, 38}};
+  for (const Case& c : cases) {
+    WriteFile(dir + "/sounds/0.mid", ChannelPiece(c.channel, c.note, {}));
+    Start(1);
+    player->Play(0);
+    EXPECT_GT(Rms(Pull(2 * kBeatFrames)), 100.0) << "channel " << c.channel;
+    player.reset();
+  }
+}
+
+TEST_F(Music, EveryPieceStartsFromTheSynthesisersDefaults) {
+  // The piece before leaves its channel turned down, bent, on another
+  // instrument and with its sustain pedal down; the next piece sets nothing
+  // and must sound as it does on a fresh player (within what the effects'
+  // running modulation changes).
+  const Bytes plain = ChannelPiece(0, 60, {});
+  const Bytes leftovers = ChannelPiece(0, 60, {0x00, 0xC0, 0x30, 0x00, 0xB0, 0x07, 0x00, 0x00, 0xB0,
+                                               0x40, 0x7F, 0x00, 0xE0, 0x00, 0x00});
+  WriteFile(dir + "/sounds/0.mid", plain);
+  WriteFile(dir + "/sounds/1.mid", leftovers);
+  Start(2);
+  player->Play(0);
+  const double fresh = Rms(Pull(2 * kBeatFrames));
+  ASSERT_GT(fresh, 100.0);
+  player->Play(1);
+  Pull(kBeatFrames);
+  player->Play(0);
+  EXPECT_NEAR(1.0, Rms(Pull(2 * kBeatFrames)) / fresh, 0.2);
+}
+
+TEST_F(Music, TheFontReadAheadIsTakenByThePlayer) {
+  WritePiece(0, 8);
+  PrepareMusicSynthesiser(kRate, OMusicPlayer::kPerformanceChannels, (folder + "0.mid").c_str());
+  ASSERT_TRUE(MusicSynthesiserPrepared());
+  Start(6);
+  EXPECT_FALSE(MusicSynthesiserPrepared());
+  player->Play(0);
+  EXPECT_GT(Rms(Pull(2 * kBeatFrames)), 100.0);
+}
+
 TEST_F(Music, AnotherPieceStopsTheOldOneAtOnce) {
   WritePiece(0, 8);
   WritePiece(1, 8, 67);

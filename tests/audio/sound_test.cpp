@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "audio/oaudiodevice.h"
 #include "audio/omappedfile.h"
+#include "audio/omidiperformance.h"
 #include "audio/osound.h"
 #include "audio/osoundbank.h"
 #include "audio/osoundmanager.h"
@@ -395,6 +398,36 @@ TEST_F(MixedEffect, ALostBufferIsRestoredAndRefilledAtItsNextPlay) {
   EXPECT_EQ(16384, out[0]);
 }
 
+// Resident kilobytes of the mapping that holds the address, from smaps.
+long ResidentKb(const void* at) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto address = reinterpret_cast<uintptr_t>(at);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    unsigned long from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find('-') < 17) {
+      inside = address >= from && address < to;
+    } else if (inside && line.rfind("Rss:", 0) == 0) {
+      return std::atol(line.c_str() + 4);
+    }
+  }
+  return -1;
+}
+
+TEST_F(MixedEffect, AFilledSoundKeepsNoPagesOfItsFileAndStillRefillsFromIt) {
+  WriteFile(dir + "/2.wav", Wav16(WavSpec(), Constant(40000, 12000)));
+  ASSERT_TRUE(bank->Add(2, (dir + "/2.wav").c_str()));
+  OSound* s = bank->EntryAt(bank->Find(2)).sound;
+  ASSERT_TRUE(s->file.IsOpen());
+  EXPECT_EQ(0, ResidentKb(s->file.view));
+  device->LoseBuffers();
+  bank->Play(2, false);
+  EXPECT_EQ(0, ResidentKb(s->file.view)) << "a refill lets go of them again";
+  std::vector<int16_t> out = Pull(device.get(), 40000);
+  EXPECT_EQ(12000, out[0]);
+  EXPECT_EQ(12000, out[2 * 39999]);
+}
+
 TEST_F(MixedEffect, ResamplesToTheOutputRate) {
   std::unique_ptr<OAudioDevice> slow(OAudioDevice::CreateDetached(1, 22050, 16));
   OSoundBank other(slow.get(), nullptr, (dir + "/").c_str());
@@ -483,8 +516,11 @@ TEST(SoundManager, WithoutAnOutputThereIsNoDeviceNoEffectsAndNoMusic) {
     platform::SetMessageBoxHandler(&RecordBox);
     OAudioSettings settings;
     settings.folder = folder.c_str();
+    // The sound font read ahead for the music is let go.
+    PrepareGameAudio(settings);
     OSoundManager* manager = StartGameAudio(nullptr, settings);
     platform::SetMessageBoxHandler(nullptr);
+    EXPECT_FALSE(MusicSynthesiserPrepared()) << c.driver;
     EXPECT_EQ(nullptr, manager->device) << c.driver;
     EXPECT_EQ(nullptr, gSoundBank) << c.driver;
     EXPECT_EQ(nullptr, gMusicPlayer) << c.driver;

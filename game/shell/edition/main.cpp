@@ -1,4 +1,5 @@
 // Program entry of both editions.
+#include "audio/osoundmanager.h"
 #include "game/shell/gedition.h"
 #include "game/shell/omainwindow.h"
 #include "platform/sdl/osdlevents.h"
@@ -9,5 +10,8 @@ int main() {
 #else
   SetUpEdition(GEdition::kEnglish);
 #endif
+  // The music's sound font is read while the window opens and the logo
+  // shows, not in the load under the intro.
+  PrepareGameAudio(OAudioSettings());
   return RunGame(platform::SystemEvents());
 }
