@@ -10,6 +10,7 @@
 // FRL_SCREEN_SHOTS=FOLDER also writes every frame looked at as a numbered
 // PPM file there (tools/screens.sh lays them out as a contact sheet).
 #include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -35,6 +36,7 @@
 #include "gui/ointerface.h"
 #include "platform/oplatform.h"
 #include "platform/sdl/osdlplatform.h"
+#include "platform/sdl/osdlwindow.h"
 #include "shell/caption_bounds.h"
 #include "shell/shell_folder.h"
 
@@ -370,6 +372,8 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       SCOPED_TRACE(name);
       gRussianEdition = gRussianTexts = russian;
       UseEditionData(russian);
+      // The level set (its titles) of the edition shown.
+      if (gLevelConfig) gLevelConfig->Load();
       gMainWindow.SetInterface(nullptr);
       DeleteModalRoot();
       gCurrentScreen = nullptr;
@@ -381,6 +385,38 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       ASSERT_NE(gVisualSpace, nullptr);
       for (int i = 0; i < 100 && gVisualSpace->IsFogShown(); ++i) Frame(100.0);
       ASSERT_FALSE(gVisualSpace->IsFogShown());
+      // The level fills its field a batch of cells at a time: the frame shows
+      // the game once it waits for the first shot, with its field. A first
+      // game of a kind opens its story and its tips first: a player reads on.
+      // The arcade kind pauses while its window has no input focus, as after
+      // a click elsewhere: the window is given the focus a player's click gives.
+      if (SDL_Window* w = platform::SdlWindowOf(gMainWindow.NativeWindow())) {
+        SDL_RaiseWindow(w);
+        SDL_SetWindowInputFocus(w);
+        for (int i = 0; i < 40 && !gMainWindow.IsForeground(); ++i) {
+          SDL_PumpEvents();
+          SDL_Delay(25);
+        }
+      }
+      if (game->GetIState() == GGame::kPaused) game->Resume();
+      for (int i = 0; i < 400 && !(gMainWindow.m_game && gMainWindow.m_game->GetGameState() == GGame::kAim &&
+                                   !gMainWindow.IsScreenOpen());
+           ++i) {
+        if ((dynamic_cast<GHistoryWnd*>(gCurrentScreen) || dynamic_cast<GTutorialWnd*>(gCurrentScreen)) &&
+            gCurrentScreen->GetScreenState() == 2) {
+          platform::Event e;
+          e.vk = 0x0D;  // Enter
+          for (platform::EventKind k : {platform::EventKind::KeyDown, platform::EventKind::KeyUp}) {
+            e.kind = k;
+            gMainWindow.HandleEvent(e);
+          }
+        }
+        Frame(50.0);
+      }
+      game = gMainWindow.m_game;
+      ASSERT_NE(game, nullptr);
+      EXPECT_EQ(game->GetGameState(), GGame::kAim);
+      EXPECT_FALSE(game->GetGrid()->IsEmpty()) << "the field is empty";
       gVisualSpace->ShowBonusHint(2, 13);  // a long hint of two lines
       Frame(0.0);
       const Shot shot = Grab(name);

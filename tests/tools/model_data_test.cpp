@@ -4,6 +4,8 @@
 // layout holds every name its screen looks up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -324,3 +326,100 @@ TEST(ModelData, LogoLayoutHasThreeAnimatedLogos) {
 }
 
 }  // namespace
+
+namespace {
+
+// The height of the landscape's ground at (x, z) in the file's units (Y up):
+// the highest of the triangles over the point, as the depth test shows it.
+// Triangles are kept by cells of half a unit around a middle.
+struct GroundSurface {
+  static constexpr float kCell = 0.5f;
+  static constexpr int kCells = 40;  // 20 units across
+  float x0 = 0, z0 = 0;
+  std::vector<std::array<float, 9>> tris;  // x, y, z of three corners
+  std::vector<std::vector<size_t>> cells = std::vector<std::vector<size_t>>(kCells * kCells);
+  int Cell(float v, float from) const { return std::clamp(int(std::floor((v - from) / kCell)), 0, kCells - 1); }
+  void Add(const std::array<float, 9>& t) {
+    tris.push_back(t);
+    const int i0 = Cell(std::min({t[0], t[3], t[6]}), x0), i1 = Cell(std::max({t[0], t[3], t[6]}), x0);
+    const int j0 = Cell(std::min({t[2], t[5], t[8]}), z0), j1 = Cell(std::max({t[2], t[5], t[8]}), z0);
+    for (int i = i0; i <= i1; ++i)
+      for (int j = j0; j <= j1; ++j) cells[size_t(j * kCells + i)].push_back(tris.size() - 1);
+  }
+  float At(float x, float z) const {
+    float best = -1e9f;
+    for (size_t n : cells[size_t(Cell(z, z0) * kCells + Cell(x, x0))]) {
+      const auto& t = tris[n];
+      const float xa = t[0], za = t[2], xb = t[3], zb = t[5], xc = t[6], zc = t[8];
+      const float d = (zb - zc) * (xa - xc) + (xc - xb) * (za - zc);
+      if (std::fabs(d) < 1e-9f) continue;
+      const float a = ((zb - zc) * (x - xc) + (xc - xb) * (z - zc)) / d;
+      const float b = ((zc - za) * (x - xc) + (xa - xc) * (z - zc)) / d;
+      const float c = 1 - a - b;
+      if (a < -1e-5f || b < -1e-5f || c < -1e-5f) continue;
+      best = std::max(best, a * t[1] + b * t[4] + c * t[7]);
+    }
+    return best;
+  }
+};
+
+}  // namespace
+
+TEST(ModelData, TheWaterAndTheBottomMeetTheTurtlesRockInARoundLine) {
+  // The scene puts each landscape (Y up) under the water surface at scene
+  // depth -0.1 and its bottom picture at 3.0, with the height h of the file
+  // at depth 0.5 - h (strategy) or 1.0 - h (arcade); the turtle stands on the
+  // middle of its rock. Looking from the rock out into the pool, both planes
+  // must cut the rock's flank at one distance all round, not in the steps of
+  // a coarse grid.
+  struct Case {
+    const char* file;
+    float rockX, rockZ;  // the rock's middle in the file's units
+    float water, bottom;  // the heights of the two planes in the file's units
+    int fromDeg, toDeg;   // the rays that run into the pool, clear of its banks
+  };
+  const Case cases[] = {{"data/lnd_str.krz", -11.5f, 10.5f, 0.6f, -2.5f, 25, 60},
+                        {"data/lnd_arc.krz", -12.6f, 5.0f, 1.1f, -2.0f, 35, 70}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    KrzNode root;
+    std::string error;
+    ASSERT_TRUE(LoadKrzTree(DataSetFolder() + "/" + c.file, &root, &error)) << error;
+    const KrzNode* ground = root.Find("ground");
+    ASSERT_NE(nullptr, ground);
+    GroundSurface surface;
+    surface.x0 = c.rockX - 10;
+    surface.z0 = c.rockZ - 10;
+    for (const auto& g : ground->groups)
+      for (size_t i = 0; i + 2 < g.size(); i += 3) {
+        std::array<float, 9> t;
+        bool near = false;
+        for (int k = 0; k < 3; ++k) {
+          const size_t v = size_t(g[i + size_t(k)]) * 3;
+          ASSERT_LT(v + 2, ground->xyz.size());
+          for (int a = 0; a < 3; ++a) t[size_t(k * 3 + a)] = ground->xyz[v + size_t(a)];
+          near = near || std::hypot(t[size_t(k * 3)] - c.rockX, t[size_t(k * 3 + 2)] - c.rockZ) < 9.0f;
+        }
+        if (near) surface.Add(t);
+      }
+    for (float h : {c.water, c.bottom}) {
+      // Along rays into the pool, from 7 units out inward: where the ground
+      // first rises above the plane.
+      std::vector<float> cut;
+      for (int deg = c.fromDeg; deg <= c.toDeg; deg += 1) {
+        const float dx = std::cos(deg * 3.14159265f / 180), dz = -std::sin(deg * 3.14159265f / 180);
+        float out = 7.0f, in = out;
+        while (in > 0 && surface.At(c.rockX + dx * in, c.rockZ + dz * in) < h) in -= 0.05f;
+        ASSERT_GT(in, 0.0f) << "the ray at " << deg << " degrees never meets the rock";
+        out = in + 0.05f;
+        for (int k = 0; k < 16; ++k) {
+          const float mid = (in + out) / 2;
+          (surface.At(c.rockX + dx * mid, c.rockZ + dz * mid) < h ? out : in) = mid;
+        }
+        cut.push_back(in);
+      }
+      const auto [lo, hi] = std::minmax_element(cut.begin(), cut.end());
+      EXPECT_LT(*hi - *lo, 0.1f) << "the plane at height " << h << " cuts the rock from " << *lo << " to " << *hi << " out";
+    }
+  }
+}

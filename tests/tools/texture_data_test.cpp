@@ -70,6 +70,24 @@ TEST(TextureData, TexturesWithAlphaCarryIt) {
   }
 }
 
+TEST(TextureData, BubbleGlossAddsNothingOutsideItsDisc) {
+  // The bursts draw this picture added to the scene (its alpha unused): the
+  // corners of each square must be black, or every spark shows its square.
+  OBitmap b;
+  ASSERT_TRUE(b.LoadFromTgaFile((DataSetFolder() + "/data/gr3.tga").c_str()));
+  const int w = b.Width(), h = b.Height();
+  int outside = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float nx = (x + 0.5f) / w * 2 - 1, ny = (y + 0.5f) / h * 2 - 1;
+      if (nx * nx + ny * ny < 1.0f) continue;
+      ++outside;
+      ASSERT_EQ(0u, b.PixelAt(x, y) & 0xFFFFFFu) << "colour at " << x << ", " << y;
+    }
+  EXPECT_GT(outside, w * h / 5);
+  EXPECT_GT(b.PixelAt(w / 2, h / 2) & 0xFFFFFFu, 0u) << "the disc has its gloss";
+}
+
 TEST(TextureData, ArrowCursorPointsFromTheTopLeftCorner) {
   OBitmap b;
   ASSERT_TRUE(b.LoadFromTgaFile((DataSetFolder() + "/DATA/cursor2.tga").c_str()));

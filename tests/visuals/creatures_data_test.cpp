@@ -1,8 +1,9 @@
 // The living scenery on the generated data set: the turtle's real clips end
-// and bring it back to waiting, the fish take the fish models, the water
-// finds its caustic layer.
+// and bring it back to waiting and keep it standing on its rock, the fish
+// take the fish models, the water finds its caustic layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "game/visuals/cpokkoturtle.h"
@@ -48,6 +49,55 @@ TEST_F(CreaturesOnDataSet, EveryTurtleClipPlaysAndEnds) {
     while (t.GetState() == c.state && frames++ < 2000) t.Update(20.0f);
     EXPECT_EQ(c.after, t.GetState()) << c.state;
     EXPECT_LT(frames, 2000) << c.state;
+  }
+}
+
+// The lowest point (largest z) of the model named "shell" under `node`,
+// through the node matrices from `above` down.
+bool LowestOfShell(OModel* node, const OMatrix& above, float* lowest) {
+  OMatrix local;
+  node->GetLocalMatrix(&local);
+  const OMatrix world = above * local;
+  if (node->IsNamed("shell") && node->geometry) {
+    for (int i = 0; i < node->geometry->vertexCount; ++i) *lowest = std::max(*lowest, (world * node->geometry->vertices[i]).z);
+    return node->geometry->vertexCount > 0;
+  }
+  bool found = false;
+  if (auto* group = dynamic_cast<OGroupModel*>(node))
+    for (auto& c : group->children)
+      if (c) found = LowestOfShell(c.Get(), world, lowest) || found;
+  return found;
+}
+
+// Height of the lowest point of the turtle's shell as drawn (the scene's
+// height axis points toward -z).
+float ShellBottom(const CPokkoTurtle& t, int state) {
+  OGroupModel* m = t.GetModel(state);
+  if (!m) return 0.0f;
+  m->SetPosition(t.GetPosition() + t.GetOffset());
+  float lowest = -1e9f;
+  if (!LowestOfShell(m, OMatrix(), &lowest)) ADD_FAILURE() << "no shell in the clip of state " << state;
+  return -lowest;
+}
+
+TEST_F(CreaturesOnDataSet, TheTurtleStaysOnItsRockInEveryClipItPlaysThere) {
+  // However a clip places the turtle (the second idle and the dance are
+  // drawn with an offset), its shell stays about as high as when it waits:
+  // it does not sink into the rock it stands on.
+  for (bool arc : {false, true}) {
+    CPokkoTurtle t(&fakes.scene);
+    t.SetArcLayout(arc);
+    t.SetState(1);
+    t.Update(0.0f);
+    const float waiting = ShellBottom(t, 1);
+    for (int s : {2, 3, 4, 7, 8}) {
+      t.SetState(1);
+      ASSERT_TRUE(t.SetState(s));
+      for (int step = 0; step < 20 && t.GetState() == s; ++step) {
+        EXPECT_GT(ShellBottom(t, s), waiting - 0.5f) << "state " << s << (arc ? " arc" : " straight") << " at " << step * 100 << " ms";
+        t.Update(100.0f);
+      }
+    }
   }
 }
 

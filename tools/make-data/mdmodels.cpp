@@ -362,32 +362,35 @@ Node Landscape(bool arcade) {
   const float x0 = -48, x1 = 48, z0 = -52, z1 = 22;
   const int nx = 72, nz = 56;
   // Pool rectangle (author units) and the turtle's rock.
-  // The open pool lies inside the water surface of the smallest field, so
-  // the water always covers it (the arcade landscape sits 11 further toward
-  // the viewer than the strategy one).
-  float poolX = arcade ? 12.5f : 12.0f, poolBack = arcade ? -30.0f : -19.0f, poolFront = arcade ? 3.0f : 12.5f;
+  // The open pool lies inside both the water surface and the water's bottom
+  // picture of the smallest field, so that the bottom covers every opening
+  // of the ground (the arcade landscape sits 11 further toward the viewer
+  // than the strategy one; the strategy bottom reaches from x = -10.7 to 11.4).
+  float poolX = arcade ? 12.5f : 10.5f, poolBack = arcade ? -30.0f : -19.0f, poolFront = arcade ? 3.0f : 12.5f;
   V3 rock = arcade ? V3{-12.6f, 6.65f, 5.0f} : V3{-11.5f, 6.15f, 10.5f};
   float seed = arcade ? 3.0f : 7.0f;
   // The pool's floor lies below the water's bottom picture (2.1 under the
   // surface), so that the bottom shows in the whole pool and the depth test
   // cuts it smoothly against the banks and the rock.
   const float poolFloor = -3.5f;
-  auto height = [&](float x, float z) {
+  // The banks and the pool without the rock.
+  auto bankHeight = [&](float x, float z) {
     float dx = std::max(0.0f, std::fabs(x) - poolX), dz = std::max(0.0f, std::max(poolBack - z, z - poolFront));
     float d = std::hypot(dx, dz);
     float bank = d <= 0 ? -1.0f : std::min(1.0f, d / 5.0f);
     float hills = Fbm((x + 100) * 0.06f, (z + 100) * 0.06f, 64, 4, uint32_t(seed));
-    float h = bank < 0 ? poolFloor : (-1.2f + bank * (2.2f + 5.0f * hills) + std::max(0.0f, d - 12) * 0.15f);
-    // The turtle's rock: a rounded mound with a flat top, its flank running
-    // on down to the floor.
-    float rd = std::hypot(x - rock.x, z - rock.z);
-    float flank = rock.y - 0.2f - std::max(0.0f, rd - 2.0f) * (rock.y / 2.5f) * 0.9f;
-    // Under the water line it drops steeply, so that the water's edge and
-    // the bottom's edge lie close together along the rock.
-    if (flank < 0.3f) flank = 0.3f - (0.3f - flank) * 4.0f;
-    h = std::max(h, flank);
-    return h;
+    return bank < 0 ? poolFloor : (-1.2f + bank * (2.2f + 5.0f * hills) + std::max(0.0f, d - 12) * 0.15f);
   };
+  // The turtle's rock, by the distance from its middle: a rounded mound with
+  // a flat top, its flank running on down to the floor. Under the water line
+  // it drops steeply, so that the water's edge and the bottom's edge lie
+  // close together along the rock.
+  auto rockHeight = [&](float rd) {
+    float flank = rock.y - 0.2f - std::max(0.0f, rd - 2.0f) * (rock.y / 2.5f) * 0.9f;
+    if (flank < 0.3f) flank = 0.3f - (0.3f - flank) * 4.0f;
+    return flank;
+  };
+  auto height = [&](float x, float z) { return std::max(bankHeight(x, z), rockHeight(std::hypot(x - rock.x, z - rock.z))); };
   // How much a point belongs to the rock (1 on it, 0 off it).
   auto onRock = [&](float x, float z) {
     float rd = std::hypot(x - rock.x, z - rock.z);
@@ -397,7 +400,7 @@ Node Landscape(bool arcade) {
   for (int j = 0; j <= nz; ++j)
     for (int i = 0; i <= nx; ++i) {
       float x = x0 + (x1 - x0) * i / nx, z = z0 + (z1 - z0) * j / nz;
-      ground.AddVertex({x, height(x, z), z}, {0, 1, 0}, {float(i) / nx, float(j) / nz});
+      ground.AddVertex({x, bankHeight(x, z), z}, {0, 1, 0}, {float(i) / nx, float(j) / nz});
     }
   for (int j = 0; j < nz; ++j)
     for (int i = 0; i < nx; ++i) {
@@ -408,6 +411,36 @@ Node Landscape(bool arcade) {
       ground.AddTriangle(0, a, c, b);
       ground.AddTriangle(0, b, c, d);
     }
+  // The rock is a mesh of its own, in rings about its middle and fine where
+  // its flank turns steep: the water and the bottom picture cut it in a
+  // round line (the banks' grid is too coarse for its foot). Its lowest ring
+  // lies under the floor; it shares the ground's picture.
+  {
+    std::vector<float> radii;
+    auto ringsTo = [&](float r, int n) {
+      float from = radii.empty() ? 0.0f : radii.back();
+      for (int k = radii.empty() ? 0 : 1; k <= n; ++k) radii.push_back(from + (r - from) * k / n);
+    };
+    float steep = 2.0f, foot = 2.0f;
+    while (rockHeight(steep) > 0.3f) steep += 0.01f;
+    while (rockHeight(foot) > poolFloor - 0.5f) foot += 0.01f;
+    ringsTo(2.0f, 4);
+    ringsTo(steep, 12);
+    ringsTo(foot, 6);
+    const int slices = 96;
+    const int first = int(ground.v.size());
+    for (float r : radii)
+      for (int s = 0; s <= slices; ++s) {
+        float a = 2 * kPi * float(s) / slices, x = rock.x + r * std::cos(a), z = rock.z + r * std::sin(a);
+        ground.AddVertex({x, rockHeight(r), z}, {0, 1, 0}, {(x - x0) / (x1 - x0), (z - z0) / (z1 - z0)});
+      }
+    for (size_t k = 0; k + 1 < radii.size(); ++k)
+      for (int s = 0; s < slices; ++s) {
+        int a = first + int(k) * (slices + 1) + s, b = a + slices + 1, c = a + 1, d = b + 1;
+        ground.AddTriangle(0, a, c, b);
+        ground.AddTriangle(0, b, c, d);
+      }
+  }
   RecomputeNormals(ground);
   // The ground texture: sand near the water, grass up the banks, rock on
   // the steep parts.
@@ -637,7 +670,8 @@ struct TurtlePose {
   V3 bodyPos;
 };
 
-Node TurtleRig(const std::string& name, float duration, const std::vector<TurtlePose>& poses) {
+// `stand` moves the whole turtle within its clip.
+Node TurtleRig(const std::string& name, float duration, const std::vector<TurtlePose>& poses, V3 stand = {0, 0, 0}) {
   Node root = MakeGroup(name);
   Rgba shellC = C(0x2F9A4A), skinC = C(0x8FDB6A);
   Material skin = Coloured(skinC, 0.3f, 30);
@@ -694,7 +728,10 @@ Node TurtleRig(const std::string& name, float duration, const std::vector<Turtle
   torso.Add(std::move(headNode));
   for (Node& l : legs) torso.Add(std::move(l));
   body.Add(std::move(torso));
-  root.Add(std::move(body));
+  Node place = MakeGroup("stand");
+  place.matrix = Translate(stand.x, stand.y, stand.z);
+  place.Add(std::move(body));
+  root.Add(std::move(place));
   return root;
 }
 
@@ -837,8 +874,16 @@ void WriteModels(const std::string& out) {
   for (int k = 0; k < 6; ++k) Write(out, "DATA/fish" + std::to_string(k / 3 + 1) + "_" + std::to_string(k % 3 + 1) + ".krz", Fish(k));
   const char* clips[8] = {"waiting", "waiting_2", "jump", "swiming", "throwing", "turn_say_turn", "dance", "regret"};
   const float durations[8] = {2400, 2600, 1600, 1200, 900, 2600, 3000, 2400};
-  for (int i = 0; i < 8; ++i)
-    Write(out, std::string("DATA/turtle_") + clips[i] + ".krz", TurtleRig(std::string("turtle_") + clips[i], durations[i], Clip(clips[i])));
+  // The scene draws the second idle and the dance 1.5 lower, 1.392 nearer
+  // the viewer and 0.45 to the left; these two clips stand that much back
+  // (in the clip's own axes, as the scene turns it), so the turtle stays on
+  // its rock.
+  const V3 back{-0.2204f, 2.0317f, 0.4623f};
+  for (int i = 0; i < 8; ++i) {
+    const bool shifted = i == 1 || i == 6;
+    Write(out, std::string("DATA/turtle_") + clips[i] + ".krz",
+          TurtleRig(std::string("turtle_") + clips[i], durations[i], Clip(clips[i]), shifted ? back : V3{0, 0, 0}));
+  }
   Write(out, "DATA/menu.krz", Buoy());
   // The level map's turtle, in map units (seen from above, heading +X).
   Node mapTurtle = MakeGroup("turtle_swiming_on_the_map");

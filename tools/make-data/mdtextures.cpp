@@ -157,11 +157,14 @@ void WriteTextures(const std::string& outDir) {
             EncodeTga32(GlyphSheet(tp, CyrillicMap(), 512, 512, 512, 11, 8, 0.75f, kLetterEmWidth)));
 
   // Bubble gloss: a soft bright window at the upper left and a faint rim.
+  // Outside the disc it is black as well as clear: the bursts add this
+  // picture to the scene, where only black adds nothing.
   Image gr3 = SphereMap(128, [](float nx, float ny, float r) {
+    if (r >= 1) return Rgba{0, 0, 0, 0};
     float spot = std::exp(-((nx + 0.35f) * (nx + 0.35f) + (ny - 0.4f) * (ny - 0.4f)) * 9.0f);
     float rim = std::pow(r, 6.0f) * 0.5f;
     float v = std::min(1.0f, 0.08f + spot + rim);
-    return Rgba{v, v, v, std::min(1.0f, v * 1.2f) * (r < 1 ? 1.0f : 0.0f)};
+    return Rgba{v, v, v, std::min(1.0f, v * 1.2f)};
   });
   WriteFile(outDir, "DATA/gr3.tga", EncodeTga32(gr3));
 
