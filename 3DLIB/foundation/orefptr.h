@@ -93,19 +93,27 @@ class ORefPtr {
 
   // Lets go of the held object (deleting it when this was the last handle)
   // and leaves the handle empty.
+  // Optimising builds of GCC follow a copy into a container and the copy's
+  // release along a path where the count would already be gone, and warn of
+  // a use after free that cannot happen: a count is only deleted by the
+  // handle that takes it from one to zero.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
   void Release() {
     if (!count_) return;
     element_type* obj = object_;
     int* cnt = count_;
     object_ = nullptr;
     count_ = nullptr;
-    if (*cnt > 1) {
-      --*cnt;
-      return;
-    }
+    if (--*cnt > 0) return;
     delete cnt;
     Destroy(obj);
   }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
   element_type* Get() const { return object_; }
   element_type* get() const { return object_; }
