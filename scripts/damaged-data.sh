@@ -11,24 +11,25 @@
 #
 #   scripts/damaged-data.sh BUILD_DIR [all | sample [PER_KIND] | CASES] [SEED]
 #
-# "all" (the default) tries every file with every damage (in an order that
-# SEED shuffles); "sample" tries
-# PER_KIND files (default 1) of each file kind (extension), each with one
-# damage, chosen by SEED (printed, so that a failure can be run again); a
-# file CASES lists "FILE DAMAGE" lines to run.
+# "all" (the default) tries every file with every damage, in an order that
+# SEED shuffles; "sample" tries PER_KIND files (default 1) of each file kind
+# (extension), each with one damage, chosen by SEED (printed, so that a
+# failure can be run again); a file CASES lists "FILE DAMAGE" lines to run.
+#
 # Needs DISPLAY. Runs FRL_DAMAGE_JOBS programs at once (default 2), all on
 # DISPLAY; or, with FRL_DAMAGE_DISPLAYS (X displays such as ":5 :6 :7", each
 # a screen of 1024 x 768 no one else uses), one program on each, where the
 # run clicks the intro's start button as soon as it shows (instead of the
 # intro's own 5 s) and ends as soon as the menu and the level under it are
-# on the screen (instead of a fixed 3 s). Each
-# case ends in one line "ran|refused|FAILED FILE DAMAGE [(detail)]" appended
-# to FRL_DAMAGE_RESULTS (a file of the run's own when unset) as soon as it
-# is known, the last lines of a failed program's error output to the same
-# name with ".log" added. A results file that already holds lines resumes:
-# its cases that ran or were refused are not run again (failed ones are) and
-# count in the tally, which takes the last line of each case. Prints a line per
-# failure and the counts, per damage and in all:
+# on the screen (instead of a fixed 3 s).
+#
+# Each case ends in one line "ran|refused|FAILED FILE DAMAGE [(detail)]"
+# appended to FRL_DAMAGE_RESULTS (a file of the run's own when unset) as soon
+# as it is known; the last lines of a failed program's error output go to
+# the same name with ".log" added. A results file that already holds lines
+# resumes: its cases that ran or were refused are not run again (failed ones
+# are) and count in the tally, which takes the last line of each case.
+# Prints a line per failure and the counts, per damage and in all:
 #   damaged runs N ran R refused X failed F
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"

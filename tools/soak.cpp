@@ -26,11 +26,9 @@
 #include <typeinfo>
 
 #include "foundation/orandom.h"
-#include "game/rules/gbubble.h"
 #include "game/rules/ggame.h"
 #include "game/rules/ggrid.h"
 #include "game/rules/ggun.h"
-#include "game/rules/gphysicalspace.h"
 #include "game/shell/gglobals.h"
 #include "game/shell/gscreens.h"
 #include "game/shell/omainwindow.h"
@@ -141,40 +139,17 @@ class SoakPlayer : public platform::EventSource {
     return GPoint(g.x - std::cos(a) * 10.0 * GridDistance, g.y - std::sin(a) * 10.0 * GridDistance);
   }
 
-  // The demo player's trial flights of the loaded colour, the angle whose
-  // landing cell joins the smallest group taken.
+  // The demo player's trial flights, the angle whose landing cell joins the
+  // smallest group taken.
   static GPoint PoorTarget(GGame* game) {
-    GPhysicalSpace* physics = game->physics;
-    GBubble* held = physics->TakeShot();
-    const std::vector<OVector3> savedPath = physics->path;
-    const int savedNext = physics->nextPoint, savedTarget = physics->target, savedPassed = physics->passedPoints;
-    GBubble* trial = game->gun->CreateLoadedBubble();
-    physics->SetShot(trial);
     GPoint worst = Aim(game, 0);
     size_t worstSize = SIZE_MAX;
-    std::vector<int> group;
-    for (int i = 0; i < static_cast<int>(GGame::DemoAngles().size()); ++i) {
-      const GPoint p = Aim(game, i);
-      trial->SetPosition(game->gun->position.x, game->gun->position.y);
-      const int cell = physics->Shoot(p.x, p.y, 1.0);
-      if (!game->grid->IsInField(cell) || game->grid->cells[static_cast<size_t>(cell)]) continue;
-      game->grid->cells[static_cast<size_t>(cell)] = trial;
-      group.clear();
-      game->grid->FindGroup(cell, &group, false);
-      game->grid->cells[static_cast<size_t>(cell)] = nullptr;
-      if (group.size() < worstSize) {
-        worstSize = group.size();
+    game->TryDemoAngles(GGame::DemoAngles(), [&](const GPoint& p, size_t size) {
+      if (size < worstSize) {
+        worstSize = size;
         worst = p;
       }
-    }
-    trial->RemoveFromScene();
-    physics->TakeShot();
-    delete trial;
-    physics->SetShot(held);
-    physics->path = savedPath;
-    physics->nextPoint = savedNext;
-    physics->target = savedTarget;
-    physics->passedPoints = savedPassed;
+    });
     return worst;
   }
 
@@ -298,10 +273,13 @@ class SoakPlayer : public platform::EventSource {
       return false;
     }
     if (auto* s = dynamic_cast<GTop10Wnd*>(screen)) {
+      // The table is read for a moment before it is closed.
       if (!screenDone_) {
         screenDone_ = true;
         ++totals_.topTen;
+        lookUntil_ = platform::HighResMilliseconds() + 1500.0;
       }
+      if (platform::HighResMilliseconds() < lookUntil_) return false;
       return Click(s, s->okButton), false;
     }
     if (auto* s = dynamic_cast<GMapWnd*>(screen)) return Click(s, s->startButton), false;
@@ -334,7 +312,7 @@ class SoakPlayer : public platform::EventSource {
   platform::EventSource& system_;
   Dice dice_;
   Totals totals_;
-  double start_ = -1.0, lastBeat_ = 0.0, nextStep_ = 0.0;
+  double start_ = -1.0, lastBeat_ = 0.0, nextStep_ = 0.0, lookUntil_ = 0.0;
   long polls_ = 0;
   GInterface* lastScreen_ = nullptr;
   GGame* lastGame_ = nullptr;
