@@ -11,12 +11,25 @@
 #
 #   scripts/damaged-data.sh BUILD_DIR [all | sample [PER_KIND] | CASES] [SEED]
 #
-# "all" (the default) tries every file with every damage; "sample" tries
-# PER_KIND files (default 1) of each file kind (extension), each with one
-# damage, chosen by SEED (printed, so that a failure can be run again); a
-# file CASES lists "FILE DAMAGE" lines to run.
-# Needs DISPLAY. Runs FRL_DAMAGE_JOBS programs at once (default 2). Prints a
-# line per failure and the counts:
+# "all" (the default) tries every file with every damage, in an order that
+# SEED shuffles; "sample" tries PER_KIND files (default 1) of each file kind
+# (extension), each with one damage, chosen by SEED (printed, so that a
+# failure can be run again); a file CASES lists "FILE DAMAGE" lines to run.
+#
+# Needs DISPLAY. Runs FRL_DAMAGE_JOBS programs at once (default 2), all on
+# DISPLAY; or, with FRL_DAMAGE_DISPLAYS (X displays such as ":5 :6 :7", each
+# a screen of 1024 x 768 no one else uses), one program on each, where the
+# run clicks the intro's start button as soon as it shows (instead of the
+# intro's own 5 s) and ends as soon as the menu and the level under it are
+# on the screen (instead of a fixed 3 s).
+#
+# Each case ends in one line "ran|refused|FAILED FILE DAMAGE [(detail)]"
+# appended to FRL_DAMAGE_RESULTS (a file of the run's own when unset) as soon
+# as it is known; the last lines of a failed program's error output go to
+# the same name with ".log" added. A results file that already holds lines
+# resumes: its cases that ran or were refused are not run again (failed ones
+# are) and count in the tally, which takes the last line of each case.
+# Prints a line per failure and the counts, per damage and in all:
 #   damaged runs N ran R refused X failed F
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -26,6 +39,8 @@ PER_KIND=1
 if [ "$MODE" = sample ] && [[ "${3:-}" =~ ^[0-9]+$ ]] && [ -n "${4:-}" ]; then PER_KIND="$3"; shift; fi
 SEED="${3:-$(date +%s)}"
 JOBS="${FRL_DAMAGE_JOBS:-2}"
+read -r -a DISPLAYS <<< "${FRL_DAMAGE_DISPLAYS:-}"
+if [ "${#DISPLAYS[@]}" -gt 0 ]; then JOBS=${#DISPLAYS[@]}; fi
 GAME="$BUILD/game"
 PROGRAM="$GAME/frelloons"
 MENU_LIMIT="${FRL_DAMAGE_LIMIT:-90}"  # seconds to reach the menu at most
@@ -47,7 +62,11 @@ cases="$WORK/cases.txt"
 if [ -f "$MODE" ]; then
   cp "$MODE" "$cases"  # "file damage" lines of a run to repeat
 elif [ "$MODE" = all ]; then
-  for f in "${FILES[@]}"; do for d in "${DAMAGES[@]}"; do echo "$f $d"; done; done > "$cases"
+  # In an order of SEED's, so that a part of the sweep covers every kind of
+  # file and damage alike.
+  echo "damaged-data: every file with every damage, in the order of seed $SEED"
+  for f in "${FILES[@]}"; do for d in "${DAMAGES[@]}"; do echo "$f $d"; done; done |
+    shuf --random-source=<(yes "$SEED") > "$cases"
 else
   echo "damaged-data: sample of $PER_KIND per kind, seed $SEED"
   RANDOM=$SEED
@@ -83,9 +102,10 @@ PY
   esac
 }
 
-# One case: prints "RESULT file damage [detail]".
+# One case: appends "RESULT file damage [(detail)]" to the results.
 run_case() {
-  local n="$1" file="$2" kind="$3" dir="$WORK/run-$1" pid status t result detail=""
+  local n="$1" file="$2" kind="$3" own="${4:-}" dir="$WORK/run-$1" pid status t result detail=""
+  [ -n "$own" ] && export DISPLAY="$own"
   mkdir -p "$dir"
   cp -as "$GAME/DATA" "$dir/DATA"
   cp -as "$GAME/SOUNDS" "$dir/SOUNDS"
@@ -98,16 +118,30 @@ run_case() {
   for ((t = 0; t < MENU_LIMIT * 10; ++t)); do
     [ -e "$dir/tmp.sav" ] && break
     kill -0 "$pid" 2>/dev/null || break
+    # On a display of its own, a click where the intro's start button shows
+    # (a click on the logo only sounds).
+    [ -n "$own" ] && [ $((t % 10)) = 9 ] && xdotool mousemove 512 674 sleep 0.1 mousedown 1 sleep 0.1 mouseup 1 2>/dev/null
     sleep 0.1
   done
   local reached=0
   if [ -e "$dir/tmp.sav" ]; then
     reached=1
-    sleep 3  # the demo level plays under the menu
+    if [ -n "$own" ]; then
+      # Until the menu's title and the level's scene beside it are drawn
+      # (the first piece of music is read as the level starts; that takes
+      # long in a sanitizer build on a busy machine).
+      for ((t = 0; t < 2 * MENU_LIMIT; ++t)); do
+        sleep 0.5
+        [ "$(import -window root -crop 1x1+512+180 -depth 8 txt:- 2>/dev/null | grep -c '#000000')" = 0 ] &&
+          [ "$(import -window root -crop 1x1+60+300 -depth 8 txt:- 2>/dev/null | grep -c '#000000')" = 0 ] && break
+      done
+    else
+      sleep 3  # the demo level plays under the menu
+    fi
   fi
   if kill -0 "$pid" 2>/dev/null; then
     kill -TERM "$pid"
-    for ((t = 0; t < 300; ++t)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    for ((t = 0; t < 10 * MENU_LIMIT; ++t)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then
       kill -KILL "$pid"
       detail="did not close"
@@ -138,30 +172,52 @@ run_case() {
   else
     result=FAILED; detail="exit status $status"
   fi
-  echo "$result $file $kind${detail:+ ($detail)}"
+  printf '%s\n' "$result $file $kind${detail:+ ($detail)}" >> "$RESULTS"
   if [ "$result" = FAILED ]; then
-    tail -n 20 "$dir/err.txt" | sed 's/^/    /'
+    { echo "FAILED $file $kind${detail:+ ($detail)}"; tail -n 20 "$dir/err.txt" | sed 's/^/    /'; } > "$dir/failure.txt"
+    cat "$dir/failure.txt" >> "$RESULTS.log"
+    cat "$dir/failure.txt"
   fi
   rm -rf "$dir"
 }
 
+# The results so far: cases that ran or were refused are not run again.
+RESULTS="$(realpath -m "${FRL_DAMAGE_RESULTS:-$WORK/results.txt}")"
+touch "$RESULTS"
+todo="$WORK/todo.txt"
+awk 'FILENAME == ARGV[1] { done[$2 " " $3] = ($1 != "FAILED"); next } !done[$1 " " $2]' "$RESULTS" "$cases" > "$todo"
 total=$(wc -l < "$cases")
-echo "damaged-data: $total runs, $JOBS at a time"
+left=$(wc -l < "$todo")
+echo "damaged-data: $total runs ($((total - left)) done before), $JOBS at a time; results in $RESULTS"
 n=0
-while read -r file kind; do
-  n=$((n + 1))
-  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n; done
-  run_case "$n" "$file" "$kind" >> "$WORK/results.txt" &
-done < "$cases"
+started=$(date +%s)
+if [ "${#DISPLAYS[@]}" -gt 0 ]; then
+  # One series of cases on each display.
+  for w in "${!DISPLAYS[@]}"; do
+    awk -v w="$w" -v jobs="$JOBS" '(NR - 1) % jobs == w { print NR, $0 }' "$todo" |
+      while read -r n file kind; do
+        [ $((n % 20)) = 0 ] && echo "damaged-data: $n of $left started after $(($(date +%s) - started)) s"
+        run_case "$n" "$file" "$kind" "${DISPLAYS[$w]}"
+      done &
+  done
+else
+  while read -r file kind; do
+    n=$((n + 1))
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n; done
+    if [ $((n % 20)) = 0 ]; then echo "damaged-data: $n of $left started after $(($(date +%s) - started)) s"; fi
+    run_case "$n" "$file" "$kind" &
+  done < "$todo"
+fi
 wait
 
-ran=$(grep -c '^ran ' "$WORK/results.txt")
-refused=$(grep -c '^refused ' "$WORK/results.txt")
-failed=$(grep -c '^FAILED ' "$WORK/results.txt")
-if [ -n "${FRL_DAMAGE_RESULTS:-}" ]; then sort -k2 "$WORK/results.txt" > "$FRL_DAMAGE_RESULTS"; fi
-grep -A20 '^FAILED ' "$WORK/results.txt"
-for d in "${DAMAGES[@]}"; do
-  echo "  $d: ran $(grep -c "^ran .* $d\$" "$WORK/results.txt") refused $(grep -c "^refused .* $d\$" "$WORK/results.txt") failed $(grep -c "^FAILED .* $d\b" "$WORK/results.txt")"
-done
-echo "damaged runs $total ran $ran refused $refused failed $failed"
-[ "$failed" = 0 ]
+# The tally over this run's cases, from the results file.
+awk 'FILENAME == ARGV[1] { want[$1 " " $2] = 1; next }
+  want[$2 " " $3] { last[$2 " " $3] = $1 }
+  END {
+    for (c in last) { split(c, f, " "); n[f[2] " " last[c]]++; all[last[c]]++; kinds[f[2]] = 1 }
+    split("missing half ten flip", order, " ")
+    for (i = 1; i <= 4; ++i) { d = order[i]
+      if (d in kinds) printf "  %s: ran %d refused %d failed %d\n", d, n[d " ran"], n[d " refused"], n[d " FAILED"] }
+    printf "damaged runs %d ran %d refused %d failed %d\n", all["ran"] + all["refused"] + all["FAILED"], all["ran"], all["refused"], all["FAILED"]
+    exit (all["FAILED"] > 0) }' "$cases" "$RESULTS" | tee "$WORK/tally.txt"
+[ "${PIPESTATUS[0]}" = 0 ] && [ "$(awk '/^damaged runs/ {print $3}' "$WORK/tally.txt")" = "$total" ]

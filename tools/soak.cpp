@@ -7,21 +7,27 @@
 //   soak [SEED]
 //
 // Runs until the system asks it to quit (SIGTERM), then closes as the game
-// does. Prints a line for every screen opened and every level ended:
-//   t=SECONDS screen NAME | level won|lost KIND LEVEL SCORE | alive FRAMES
+// does. Prints a line for every screen opened, every level ended and every
+// name typed into the hi-score table:
+//   t=SECONDS screen NAME | level won|lost KIND LEVEL SCORE | hiscore NAME
+//   | alive FRAMES
 // and at the end one line of totals:
-//   soak screens S levels won W lost L games G saves V hiscores H options O
+//   soak screens S levels won W lost L games G saves V continued C
+//   hiscores H topten T options O
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <deque>
 #include <string>
+#include <vector>
 #include <typeinfo>
 
 #include "foundation/orandom.h"
 #include "game/rules/ggame.h"
+#include "game/rules/ggrid.h"
 #include "game/rules/ggun.h"
 #include "game/shell/gglobals.h"
 #include "game/shell/gscreens.h"
@@ -35,6 +41,9 @@ namespace {
 
 constexpr int kKeyEsc = 0x1B;
 constexpr int kKeyEnter = 0x0D;
+// The share of levels (in percent) played badly, so that levels are lost and
+// games end in the hi-score entry.
+constexpr int kPoorShare = 45;
 
 // Its own random stream, apart from the game's.
 class Dice {
@@ -54,7 +63,7 @@ class Dice {
 };
 
 struct Totals {
-  int screens = 0, won = 0, lost = 0, games = 0, saves = 0, hiscores = 0, options = 0;
+  int screens = 0, won = 0, lost = 0, games = 0, saves = 0, continued = 0, hiscores = 0, topTen = 0, options = 0;
 };
 
 class SoakPlayer : public platform::EventSource {
@@ -78,8 +87,10 @@ class SoakPlayer : public platform::EventSource {
   bool WaitForInput(int timeoutMs) override { return system_.WaitForInput(timeoutMs); }
 
   void PrintTotals() const {
-    std::printf("soak screens %d levels won %d lost %d games %d saves %d hiscores %d options %d\n", totals_.screens,
-                totals_.won, totals_.lost, totals_.games, totals_.saves, totals_.hiscores, totals_.options);
+    std::printf(
+        "soak screens %d levels won %d lost %d games %d saves %d continued %d hiscores %d topten %d options %d\n",
+        totals_.screens, totals_.won, totals_.lost, totals_.games, totals_.saves, totals_.continued, totals_.hiscores,
+        totals_.topTen, totals_.options);
     std::fflush(stdout);
   }
 
@@ -93,6 +104,7 @@ class SoakPlayer : public platform::EventSource {
   void Watch() {
     if (gCurrentScreen != lastScreen_) {
       lastScreen_ = gCurrentScreen;
+      screenDone_ = false;
       if (gCurrentScreen) {
         ++totals_.screens;
         const char* name = typeid(*gCurrentScreen).name();
@@ -104,9 +116,7 @@ class SoakPlayer : public platform::EventSource {
     if (game != lastGame_) {
       lastGame_ = game;
       if (game && game->GetIState() != GGame::kDemo) ++totals_.games;
-      // Every other game is played badly, so that games are lost and their
-      // scores go to the hi-score table.
-      poorPlayer_ = dice_.Chance(50);
+      NewLevelPlayer();
     }
     const int state = game ? game->GameState : -1;
     if (game && game->GetIState() != GGame::kDemo && state != lastState_ &&
@@ -114,14 +124,61 @@ class SoakPlayer : public platform::EventSource {
       (state == GGame::kWon ? totals_.won : totals_.lost)++;
       Say(std::string("level ") + (state == GGame::kWon ? "won " : "lost ") + std::to_string(game->GetKind()) +
           " " + std::to_string(game->LevelNumber) + " " + std::to_string(game->GetScore()));
+      NewLevelPlayer();
     }
     lastState_ = state;
   }
 
-  static bool Key(platform::Event* out, int vk, bool down) {
-    out->kind = down ? platform::EventKind::KeyDown : platform::EventKind::KeyUp;
-    out->vk = vk;
-    return true;
+  void NewLevelPlayer() { poorPlayer_ = dice_.Chance(kPoorShare); }
+
+  // A point ten cells from the gun in the direction of the demo player's
+  // angle i.
+  static GPoint Aim(GGame* game, int i) {
+    const double a = GGame::DemoAngles()[static_cast<size_t>(i)];
+    const GPoint g = game->gun->position;
+    return GPoint(g.x - std::cos(a) * 10.0 * GridDistance, g.y - std::sin(a) * 10.0 * GridDistance);
+  }
+
+  // The demo player's trial flights, the angle whose landing cell joins the
+  // smallest group taken.
+  static GPoint PoorTarget(GGame* game) {
+    GPoint worst = Aim(game, 0);
+    size_t worstSize = SIZE_MAX;
+    game->TryDemoAngles(GGame::DemoAngles(), [&](const GPoint& p, size_t size) {
+      if (size < worstSize) {
+        worstSize = size;
+        worst = p;
+      }
+    });
+    return worst;
+  }
+
+  // A key pressed and let go: its events wait in the queue.
+  void Press(int vk, int ch = 0) {
+    platform::Event e;
+    e.kind = platform::EventKind::KeyDown;
+    e.vk = vk;
+    queued_.push_back(e);
+    if (ch) {
+      platform::Event c;
+      c.kind = platform::EventKind::Char;
+      c.ch = ch;
+      queued_.push_back(c);
+    }
+    e.kind = platform::EventKind::KeyUp;
+    queued_.push_back(e);
+  }
+
+  // A name typed key by key into the hi-score entry, then Enter.
+  void TypeName() {
+    static const char* const kNames[] = {"Soak", "Ann", "Bob Lee", "Zed", "Mia 2"};
+    const std::string name = dice_.Chance(15) ? "" : kNames[dice_.Below(5)];
+    for (char c : name) {
+      const int vk = c == ' ' ? 0x20 : (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      Press(vk, c);
+    }
+    Press(kKeyEnter);
+    Say("hiscore " + (name.empty() ? std::string("(none)") : name));
   }
 
   void Click(GInterface* screen, OControl* control) {
@@ -132,9 +189,10 @@ class SoakPlayer : public platform::EventSource {
 
   // One step of the player: a click on the open screen, or a move in play.
   bool Step(platform::Event* out) {
-    if (pendingKeyUp_) {
-      pendingKeyUp_ = false;
-      return Key(out, pendingKey_, false);
+    if (!queued_.empty()) {
+      *out = queued_.front();
+      queued_.pop_front();
+      return true;
     }
     if (GInterface* screen = gCurrentScreen) {
       if (screen->GetScreenState() != 2) return false;
@@ -155,23 +213,20 @@ class SoakPlayer : public platform::EventSource {
     // Now and then the menu (which saves the game) or a pause.
     if (dice_.Below(1000) < 3) {
       ++totals_.saves;
-      pendingKey_ = kKeyEsc;
-      pendingKeyUp_ = true;
-      return Key(out, kKeyEsc, true);
+      Press(kKeyEsc);
+      return false;
     }
     if (dice_.Below(1000) < 3 && game->GetKind() == 1) {
-      pendingKey_ = 19;  // pause
-      pendingKeyUp_ = true;
-      return Key(out, 19, true);
+      Press(19);  // pause
+      return false;
     }
     if (game->GameState == GGame::kAim && game->gun->IsReady()) {
-      // The demo player's aim, and wild shots, few from the good player and
-      // most from the poor one.
-      GPoint t = game->ChooseDemoTarget();
-      if (dice_.Chance(poorPlayer_ ? 90 : 10)) {
-        t.x = (dice_.Below(2001) - 1000) / 60.0;
-        t.y = (dice_.Below(1001)) / 60.0;
-      }
+      // The demo player's aim, a few wild shots from the good player, and
+      // from the poor one most shots where they join the fewest bubbles of
+      // their colour, so that the level is lost.
+      const GPoint t = poorPlayer_ && dice_.Chance(85) ? PoorTarget(game)
+                       : dice_.Chance(10)              ? Aim(game, dice_.Below(static_cast<int>(GGame::DemoAngles().size())))
+                                                       : game->ChooseDemoTarget();
       game->Shoot(t.x, t.y, true);
     }
     return false;
@@ -180,15 +235,18 @@ class SoakPlayer : public platform::EventSource {
   bool OnScreen(GInterface* screen, platform::Event* out) {
     if (auto* s = dynamic_cast<GMenuWnd*>(screen)) {
       const int r = dice_.Below(100);
-      if (s->continueButton && r < 35) return Click(s, s->continueButton), false;
+      if (s->continueButton && r < 35) return ++totals_.continued, Click(s, s->continueButton), false;
       if (r < 75) return Click(s, s->playButton), false;
       if (r < 85) return Click(s, s->optionsButton), false;
       if (r < 93) return Click(s, s->topTenButton), false;
       return Click(s, s->helpButton), false;
     }
     if (auto* s = dynamic_cast<GQuitTheGameWnd*>(screen)) return Click(s, s->noButton), false;
-    if (auto* s = dynamic_cast<GContinueWnd*>(screen))
-      return Click(s, dice_.Chance(60) ? s->yesButton : s->noButton), false;
+    if (auto* s = dynamic_cast<GContinueWnd*>(screen)) {
+      const bool yes = dice_.Chance(60);
+      if (yes) ++totals_.continued;
+      return Click(s, yes ? s->yesButton : s->noButton), false;
+    }
     if (auto* s = dynamic_cast<GPickGameWnd*>(screen)) {
       kind_ = 1 - kind_;
       return Click(s, kind_ == 0 ? s->strategyButton : s->arcadeButton), false;
@@ -201,17 +259,29 @@ class SoakPlayer : public platform::EventSource {
     if (auto* s = dynamic_cast<GHistoryWnd*>(screen))
       return Click(s, s->nextButton && dice_.Chance(50) ? s->nextButton : s->skipButton), false;
     if (auto* s = dynamic_cast<GFinalOkWnd*>(screen))
-      return Click(s, dice_.Chance(50) && s->tryAgainButton ? s->tryAgainButton : s->menuButton), false;
+      return Click(s, dice_.Chance(25) && s->tryAgainButton ? s->tryAgainButton : s->menuButton), false;
     if (auto* s = dynamic_cast<GBonusInfoWnd*>(screen)) {
       if (s->checkbox && dice_.Chance(10)) Click(s, s->checkbox);
       return Click(s, s->okButton), false;
     }
-    if (auto* s = dynamic_cast<GHiScoreWnd*>(screen)) {
-      if (s->nameField) s->nameField->SetText(dice_.Chance(50) ? "Soak" : "");
-      ++totals_.hiscores;
+    if (dynamic_cast<GHiScoreWnd*>(screen)) {
+      if (!screenDone_) {
+        screenDone_ = true;
+        ++totals_.hiscores;
+        TypeName();
+      }
+      return false;
+    }
+    if (auto* s = dynamic_cast<GTop10Wnd*>(screen)) {
+      // The table is read for a moment before it is closed.
+      if (!screenDone_) {
+        screenDone_ = true;
+        ++totals_.topTen;
+        lookUntil_ = platform::HighResMilliseconds() + 1500.0;
+      }
+      if (platform::HighResMilliseconds() < lookUntil_) return false;
       return Click(s, s->okButton), false;
     }
-    if (auto* s = dynamic_cast<GTop10Wnd*>(screen)) return Click(s, s->okButton), false;
     if (auto* s = dynamic_cast<GMapWnd*>(screen)) return Click(s, s->startButton), false;
     if (auto* s = dynamic_cast<GOptionsWnd*>(screen)) {
       if (optionSteps_ < 3) {
@@ -235,15 +305,14 @@ class SoakPlayer : public platform::EventSource {
     }
     if (dynamic_cast<GLogoWnd*>(screen)) return false;
     // A screen without a plan of its own: Enter.
-    pendingKey_ = kKeyEnter;
-    pendingKeyUp_ = true;
-    return Key(out, kKeyEnter, true);
+    Press(kKeyEnter);
+    return false;
   }
 
   platform::EventSource& system_;
   Dice dice_;
   Totals totals_;
-  double start_ = -1.0, lastBeat_ = 0.0, nextStep_ = 0.0;
+  double start_ = -1.0, lastBeat_ = 0.0, nextStep_ = 0.0, lookUntil_ = 0.0;
   long polls_ = 0;
   GInterface* lastScreen_ = nullptr;
   GGame* lastGame_ = nullptr;
@@ -252,8 +321,10 @@ class SoakPlayer : public platform::EventSource {
   int helpPages_ = 0;
   int optionSteps_ = 0;
   bool poorPlayer_ = false;
-  bool pendingKeyUp_ = false;
-  int pendingKey_ = 0;
+  std::deque<platform::Event> queued_;
+  // The open screen has been typed into or counted (it stays open for
+  // several steps).
+  bool screenDone_ = false;
 };
 
 }  // namespace

@@ -150,6 +150,10 @@ class GGame : public GFieldOwner {
   virtual GPoint ChooseDemoTarget();
   // The demo player's candidate angles (radians), built once.
   static const std::vector<double>& DemoAngles();
+  // Flies a trial bubble of the loaded colour at the angles in turn; for
+  // each that lands in a free cell of the field, visit(target, size of the
+  // group the bubble would join). The shot and its path are left as found.
+  void TryDemoAngles(const std::vector<double>& angles, const std::function<void(const GPoint&, size_t)>& visit);
 
   // ---- values -----------------------------------------------------------------
   int GetIState() override { return i_state; }

@@ -147,7 +147,19 @@ const std::vector<double>& GGame::DemoAngles() {
 GPoint GGame::ChooseDemoTarget() {
   std::vector<double> order = DemoAngles();
   for (int i = static_cast<int>(order.size()) - 1; i > 0; --i) std::swap(order[i], order[ORand() % (i + 1)]);
+  GPoint best;
+  size_t bestSize = 0;
+  TryDemoAngles(order, [&](const GPoint& p, size_t size) {
+    if (size > bestSize) {
+      bestSize = size;
+      best = p;
+    }
+  });
+  return best;
+}
 
+void GGame::TryDemoAngles(const std::vector<double>& angles,
+                          const std::function<void(const GPoint&, size_t)>& visit) {
   GBubble* held = physics->TakeShot();
   const std::vector<OVector3> savedPath = physics->path;
   const int savedNext = physics->nextPoint, savedTarget = physics->target, savedPassed = physics->passedPoints;
@@ -156,10 +168,8 @@ GPoint GGame::ChooseDemoTarget() {
   physics->SetShot(trial);
   const double D = GridDistance;
   const GPoint g = gun->position;
-  GPoint best;
-  size_t bestSize = 0;
   std::vector<int> group;
-  for (double a : order) {
+  for (double a : angles) {
     const GPoint p(g.x - std::cos(a) * 10.0 * D, g.y - std::sin(a) * 10.0 * D);
     trial->SetPosition(g.x, g.y);
     const int cell = physics->Shoot(p.x, p.y, 1.0);
@@ -168,10 +178,7 @@ GPoint GGame::ChooseDemoTarget() {
     group.clear();
     grid->FindGroup(cell, &group, false);
     grid->cells[static_cast<size_t>(cell)] = nullptr;
-    if (group.size() > bestSize) {
-      bestSize = group.size();
-      best = p;
-    }
+    visit(p, group.size());
   }
   trial->RemoveFromScene();
   physics->TakeShot();
@@ -181,7 +188,6 @@ GPoint GGame::ChooseDemoTarget() {
   physics->nextPoint = savedNext;
   physics->target = savedTarget;
   physics->passedPoints = savedPassed;
-  return best;
 }
 
 // ---- score ------------------------------------------------------------------------------
