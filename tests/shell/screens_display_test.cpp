@@ -427,6 +427,35 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
         EXPECT_GT(ink.y0, barTop) << "shots remaining reaches down to row " << ink.y0 << ", the bar up to " << barTop;
       }
       gVisualSpace->m_bonus_panel->HideHint();
+
+      // A timed level's remaining time: every character has its own glyph
+      // (none falls back to the question mark), and the text reads as one
+      // word, its letters set close, not one per wide cell.
+      // The game shows it on every frame of a bonus level once the field
+      // is filled and the player aims (looked at in the casual game).
+      if (kind != 0) continue;
+      OText& time = gVisualSpace->m_time_text;
+      game->is_bonus_level = true;
+      game->level_time = 100000;
+      for (int i = 0; i < 40 && !time.visible; ++i) Frame(250.0);
+      game->level_time = 89500;
+      Frame(0.0);
+      ASSERT_TRUE(time.visible && time.font) << "no time shown";
+      const std::string timeText = time.GetText();
+      for (char c : timeText)
+        EXPECT_TRUE(time.font->glyphs[static_cast<unsigned char>(c)].texture)
+            << "no glyph for \\x" << std::hex << (static_cast<unsigned>(c) & 0xFF) << " in \"" << timeText << "\"";
+      const Shot timed = Grab(name + "-time");
+      const Rect timeCells = TextExtent(time);
+      EXPECT_TRUE(InsideWindow(timeCells)) << "time";
+      const Shot noTime = Without([&](bool s) { game->is_bonus_level = s; }, name + "-time");
+      const Rect timeInk = ChangedBox(timed, noTime, timeCells);
+      ASSERT_LT(timeInk.x0, timeInk.x1) << "the time has no ink";
+      const double perCharacter = static_cast<double>(timeInk.x1 - timeInk.x0) / timeText.size();
+      EXPECT_LE(perCharacter, 0.7 * time.charWidth) << "\"" << timeText << "\" spread over " << timeInk.x0 << ".." << timeInk.x1;
+      EXPECT_GE(perCharacter, 0.35 * time.charWidth) << "\"" << timeText << "\" squeezed into " << timeInk.x0 << ".." << timeInk.x1;
+      game->is_bonus_level = false;
+      Frame(0.0);
     }
   }
 
