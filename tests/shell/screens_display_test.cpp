@@ -442,9 +442,14 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       Frame(0.0);
       ASSERT_TRUE(time.visible && time.font) << "no time shown";
       const std::string timeText = time.GetText();
-      for (char c : timeText)
-        EXPECT_TRUE(time.font->glyphs[static_cast<unsigned char>(c)].texture)
+      // (A drawn character without a glyph takes the question mark's.)
+      const OGlyph& question = time.font->glyphs[static_cast<unsigned char>('?')];
+      for (char c : timeText) {
+        const OGlyph& g = time.font->glyphs[static_cast<unsigned char>(c)];
+        EXPECT_TRUE(g.texture && !(g.texture.Get() == question.texture.Get() && g.texCoords[0].u == question.texCoords[0].u &&
+                                   g.texCoords[0].v == question.texCoords[0].v))
             << "no glyph for \\x" << std::hex << (static_cast<unsigned>(c) & 0xFF) << " in \"" << timeText << "\"";
+      }
       const Shot timed = Grab(name + "-time");
       const Rect timeCells = TextExtent(time);
       EXPECT_TRUE(InsideWindow(timeCells)) << "time";
