@@ -107,6 +107,19 @@ Rect TextExtent(OText& t) {
   return r;
 }
 
+// Every character of a drawn text has a glyph of its own (a drawn
+// character without one takes the question mark's).
+void ExpectOwnGlyphs(const OText& t) {
+  ASSERT_TRUE(t.font && t.GetText());
+  const OGlyph& question = t.font->glyphs[static_cast<unsigned char>('?')];
+  for (const char* c = t.GetText(); *c; ++c) {
+    const OGlyph& g = t.font->glyphs[static_cast<unsigned char>(*c)];
+    EXPECT_TRUE(g.texture && !(g.texture.Get() == question.texture.Get() && g.texCoords[0].u == question.texCoords[0].u &&
+                               g.texCoords[0].v == question.texCoords[0].v))
+        << "no glyph for \\x" << std::hex << (static_cast<unsigned>(*c) & 0xFF) << " in \"" << t.GetText() << "\"";
+  }
+}
+
 bool InsideWindow(Rect r) { return r.x0 >= 0 && r.y0 >= 0 && r.x1 <= kWidth && r.y1 <= kHeight && r.x0 < r.x1; }
 
 // Each edition has its own data set (layouts with its captions, its level
@@ -442,14 +455,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       Frame(0.0);
       ASSERT_TRUE(time.visible && time.font) << "no time shown";
       const std::string timeText = time.GetText();
-      // (A drawn character without a glyph takes the question mark's.)
-      const OGlyph& question = time.font->glyphs[static_cast<unsigned char>('?')];
-      for (char c : timeText) {
-        const OGlyph& g = time.font->glyphs[static_cast<unsigned char>(c)];
-        EXPECT_TRUE(g.texture && !(g.texture.Get() == question.texture.Get() && g.texCoords[0].u == question.texCoords[0].u &&
-                                   g.texCoords[0].v == question.texCoords[0].v))
-            << "no glyph for \\x" << std::hex << (static_cast<unsigned>(c) & 0xFF) << " in \"" << timeText << "\"";
-      }
+      ExpectOwnGlyphs(time);
       const Shot timed = Grab(name + "-time");
       const Rect timeCells = TextExtent(time);
       EXPECT_TRUE(InsideWindow(timeCells)) << "time";
