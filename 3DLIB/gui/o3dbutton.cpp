@@ -164,15 +164,16 @@ void O3DButton::PlaceCaption() {
   // The caption is turned so that its up is the box's -Z: half a character
   // further along +Z centres one line of it on the box's middle.
   OVector3 at((lo.x + hi.x) * 0.5f, hi.y, (lo.z + hi.z) * 0.5f + 0.5f * caption->charHeight);
-  // Left-aligned text starts at the box's left edge, right-aligned text
-  // ends at its right edge, centred text is centred on it: the caption stays
-  // inside its box.
+  // Left-aligned text starts three quarters of a character inside the box's
+  // left edge (clear of the box's frame), right-aligned text ends at its
+  // right edge, centred text is centred on it: the caption stays inside its
+  // box.
   if (caption->alignment == 1)
     at.x = lo.x + (hi.x - lo.x) * 0.5f;
   else if (caption->alignment == 2)
     at.x = hi.x;
   else
-    at.x = lo.x;
+    at.x = lo.x + 0.75f * caption->charWidth;
   caption->matrix = shown->matrix;
   caption->SetPosition(shown->matrix * at);
   caption->RotateX(-1.5707964f);

@@ -177,7 +177,10 @@ void GVisualSpace::ShowTime(bool show, int ms) {
   m_time_text.visible = show ? 1 : 0;
   // "Время:%d" in the Russian code page.
   m_time_text.SetTextF(gRussianTexts ? "\xC2\xF0\xE5\xEC\xFF:%d" : "TIME:%d", ms / 1000);
-  m_time_text.SetCharSize(35.0f, 35.0f, 0.0f, 0.0f);
+  // Stepped like the level caption: the letter sheets' glyphs are set for
+  // a step of about 0.6 of their cell, so a full cell's step would spread
+  // the word out letter by letter.
+  m_time_text.SetCharSize(35.0f, 35.0f, -0.4f, 0.0f);
   m_time_text.SetPosition(OVector3(120.0f, 120.0f, 0.0f));
   OColor4& colour = m_time_text.textMaterial.GetAmbient();
   if (ms >= 10000) {

@@ -39,9 +39,12 @@ ORefPtr<OFont> MakeCaptionFont() {
   const OVector2 from(0.0f, 0.0f);
   const OVector2 to(0.9765625f, 1.0f);
   OText::SetFont(*font, gResources.GetTexture(kTexLetters), 10, 8, kLetters, from, to);
-  if (gRussianTexts) {
+  // The Cyrillic letters whenever their sheet is loaded (only the Russian
+  // edition loads it): a text set later in Russian finds its letters even in
+  // a scene that was set up while the texts were English.
+  if (ORefPtr<OTexture> cyrillic = gResources.GetTexture(kTexCyrillic)) {
     const std::string cyr = CyrillicLetters();
-    OText::SetFont(*font, gResources.GetTexture(kTexCyrillic), 11, 8, cyr.c_str(), OVector2(0.0f, 0.0f),
+    OText::SetFont(*font, cyrillic, 11, 8, cyr.c_str(), OVector2(0.0f, 0.0f),
                    OVector2(1.0f, 1.0f));
   }
   OText::SetFont(*font, gResources.GetTexture(kTexNumbers), 10, 1, "1234567890", from, to);

@@ -292,9 +292,10 @@ TEST(Button3D, RightAlignedCaptionEndsAtTheBoxesRightEdge) {
   // The caption takes the model's frame (scaled by 10): the box edge at 0.5
   // in the model's units.
   EXPECT_NEAR(b->caption->GetPosition().x, 10.0f + 0.5f * 10.0f, 1e-2f);
+  // Left-aligned, it starts three quarters of a character inside the left edge.
   b->caption->alignment = 0;
   b->Refresh();
-  EXPECT_NEAR(b->caption->GetPosition().x, 10.0f - 0.5f * 10.0f, 1e-2f);
+  EXPECT_NEAR(b->caption->GetPosition().x, 10.0f + (-0.5f + 0.75f * 2.0f) * 10.0f, 1e-2f);
   // Turned a quarter about its own X axis: its Y axis now points along -Z.
   EXPECT_NEAR(b->caption->GetAxis(1).z, -10.0f, 1e-3f);
 }

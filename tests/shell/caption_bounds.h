@@ -26,6 +26,15 @@ inline void ExpectCaptionsInsideTheirBoxes(GInterface* screen, int width, int he
     caption.GetWorldMatrix(&world);
     const OMatrix& toWindow = field->camera->GetScreenMatrix();
     const float advance = caption.charWidth * (1.0f + caption.spacingX);
+    if (caption.alignment == 0 && !quads.empty()) {
+      // A left-aligned caption starts clear of the box's left edge (its
+      // frame): at least half a character's step inside.
+      const OTextQuad& q = quads.front();
+      const OVector3 start = ProjectToWindow(toWindow, world * OVector3(q.x, q.y, 0.0f));
+      const OVector3 step = ProjectToWindow(toWindow, world * OVector3(q.x + advance, q.y, 0.0f));
+      EXPECT_GE(start.x, field->x0 + 0.5f * (step.x - start.x))
+          << what << " \"" << caption.GetText() << "\" starts at " << start.x << " on the box's left edge " << field->x0;
+    }
     for (const OTextQuad& q : quads) {
       if (q.code == ' ' || q.code == '\n') continue;
       for (float dx : {0.0f, advance})

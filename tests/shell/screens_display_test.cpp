@@ -109,6 +109,19 @@ Rect TextExtent(OText& t) {
   return r;
 }
 
+// Every character of a drawn text has a glyph of its own (a drawn
+// character without one takes the question mark's).
+void ExpectOwnGlyphs(const OText& t) {
+  ASSERT_TRUE(t.font && t.GetText());
+  const OGlyph& question = t.font->glyphs[static_cast<unsigned char>('?')];
+  for (const char* c = t.GetText(); *c; ++c) {
+    const OGlyph& g = t.font->glyphs[static_cast<unsigned char>(*c)];
+    EXPECT_TRUE(g.texture && !(g.texture.Get() == question.texture.Get() && g.texCoords[0].u == question.texCoords[0].u &&
+                               g.texCoords[0].v == question.texCoords[0].v))
+        << "no glyph for \\x" << std::hex << (static_cast<unsigned>(*c) & 0xFF) << " in \"" << t.GetText() << "\"";
+  }
+}
+
 bool InsideWindow(Rect r) { return r.x0 >= 0 && r.y0 >= 0 && r.x1 <= kWidth && r.y1 <= kHeight && r.x0 < r.x1; }
 
 // Each edition has its own data set (layouts with its captions, its level
@@ -463,6 +476,33 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
         EXPECT_GT(ink.y0, barTop) << "shots remaining reaches down to row " << ink.y0 << ", the bar up to " << barTop;
       }
       gVisualSpace->m_bonus_panel->HideHint();
+
+      // A timed level's remaining time: every character has its own glyph
+      // (none falls back to the question mark), and the text reads as one
+      // word, its letters set close, not one per wide cell.
+      // The game shows it on every frame of a bonus level once the field
+      // is filled and the player aims (looked at in the casual game).
+      if (kind != 0) continue;
+      OText& time = gVisualSpace->m_time_text;
+      game->is_bonus_level = true;
+      game->level_time = 100000;
+      for (int i = 0; i < 40 && !time.visible; ++i) Frame(250.0);
+      game->level_time = 89500;
+      Frame(0.0);
+      ASSERT_TRUE(time.visible && time.font) << "no time shown";
+      const std::string timeText = time.GetText();
+      ExpectOwnGlyphs(time);
+      const Shot timed = Grab(name + "-time");
+      const Rect timeCells = TextExtent(time);
+      EXPECT_TRUE(InsideWindow(timeCells)) << "time";
+      const Shot noTime = Without([&](bool s) { game->is_bonus_level = s; }, name + "-time");
+      const Rect timeInk = ChangedBox(timed, noTime, timeCells);
+      ASSERT_LT(timeInk.x0, timeInk.x1) << "the time has no ink";
+      const double perCharacter = static_cast<double>(timeInk.x1 - timeInk.x0) / timeText.size();
+      EXPECT_LE(perCharacter, 0.7 * time.charWidth) << "\"" << timeText << "\" spread over " << timeInk.x0 << ".." << timeInk.x1;
+      EXPECT_GE(perCharacter, 0.35 * time.charWidth) << "\"" << timeText << "\" squeezed into " << timeInk.x0 << ".." << timeInk.x1;
+      game->is_bonus_level = false;
+      Frame(0.0);
     }
   }
 

@@ -1,6 +1,7 @@
 // The generated model files through the game's own loaders: every file
 // loads as a group model with sound corner pointers, the names the screens
 // and the scene look up are found, and the animations play and end.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cstdio>
 
@@ -130,3 +131,46 @@ TEST(LoaderData, AnimationsPlayOnceAndLoop) {
 }
 
 }  // namespace
+
+// The box of a part of a loaded layout, in the layout's frame.
+struct Box {
+  float x0, y0, z0, x1, y1, z1;
+};
+
+Box PartBox(OGroupModel& group, const char* name) {
+  ORefPtr<OModel> part = group.FindModel(name);
+  if (!part) return Box{0, 0, 0, -1, -1, -1};
+  OVector3 lo, hi;
+  part->ComputeBoundingBox(&lo, &hi);
+  OMatrix world;
+  part->GetWorldMatrix(&world);
+  const OVector3 a = world * lo, b = world * hi;
+  return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z),
+             std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
+
+// Every bonus hint page holds its OK button and its tick box on the panel,
+// clear of the panel's rounded frame.
+TEST(LoaderData, BonusHintPagesKeepTheirControlsOnThePanel) {
+  int pages = 0;
+  for (const std::string& f : KrzFiles()) {
+    if (f.compare(0, 11, "DATA/bonus_") != 0) continue;
+    SCOPED_TRACE(f);
+    ++pages;
+    OGroupModel group;
+    ASSERT_TRUE(LoadGroup(f, &group));
+    const Box panel = PartBox(group, "bonus_panel");
+    ASSERT_LT(panel.x0, panel.x1);
+    const float margin = 10.0f;
+    for (const char* name : {"btn_ok_normal", "checkbox_empty_normal", "checkbox_label"}) {
+      const Box part = PartBox(group, name);
+      ASSERT_LT(part.x0, part.x1) << name;
+      EXPECT_GE(part.x0, panel.x0 + margin) << name;
+      EXPECT_LE(part.x1, panel.x1 - margin) << name;
+      // The layout's screen plane is X by Z (the screens turn it to face the camera).
+      EXPECT_GE(part.z0, panel.z0 + margin) << name << " reaches " << part.z0 << ", the panel " << panel.z0;
+      EXPECT_LE(part.z1, panel.z1 - margin) << name;
+    }
+  }
+  EXPECT_EQ(pages, 12);
+}

@@ -463,12 +463,14 @@ void BonusInfo(const std::string& out) {
     std::string name = pages[i].first.substr(0, pages[i].first.size() - 4);
     Layout l(name);
     std::vector<std::string> lines = texts[i];
-    l.Quad("bonus_panel", 0, 40, 620, 380, -4, PanelImage(512, 314, pages[i].second, lines, 22, 34));
-    CheckBox(l.root, "checkbox_", "", -200, -100, true);
-    l.root.Add(QuadNode("checkbox_pressed", -200, -100, 48, 48, 4.2f, CheckImage(true, kActive)));
-    l.root.Add(QuadNode("checkbox_empty_pressed", -200, -100, 48, 48, 4.2f, CheckImage(false, kActive)));
-    l.Quad("checkbox_label", -20, -100, 300, 48, 0, LabelImage("Don't show hints", 256, 40, 24));
-    l.Button("btn_ok", "OK", 0, -190);
+    // The panel reaches down past the tick box to hold the OK button, with
+    // a margin under it inside the frame.
+    l.Quad("bonus_panel", 0, 0, 620, 460, -4, PanelImage(512, 380, pages[i].second, lines, 22, 34));
+    CheckBox(l.root, "checkbox_", "", -200, -80, true);
+    l.root.Add(QuadNode("checkbox_pressed", -200, -80, 48, 48, 4.2f, CheckImage(true, kActive)));
+    l.root.Add(QuadNode("checkbox_empty_pressed", -200, -80, 48, 48, 4.2f, CheckImage(false, kActive)));
+    l.Quad("checkbox_label", -20, -80, 300, 48, 0, LabelImage("Don't show hints", 256, 40, 24));
+    l.Button("btn_ok", "OK", 0, -162);
     // The bonus itself, turning slowly beside the text: the outer node
     // stands it up in the turned layout, the inner one spins about its Y.
     Node shown = MakeGroup("bonus_model");
