@@ -114,10 +114,16 @@ int Terminate(pid_t pid) {
 // Waits (at most two minutes) for the child's log to report the video card,
 // which it does once its window and GL context are made. False when the child
 // ended first or never got there.
+// The child's log: the name the test run gives the logs, or the game's own.
+std::string ChildLogName() {
+  const char* name = std::getenv("FRL_LOG_FILE");
+  return name && *name ? name : "Report.html";
+}
+
 bool WaitForDisplayReport(pid_t pid) {
   for (int i = 0; i < 1200; ++i) {
     std::vector<unsigned char> log;
-    if (platform::ReadWholeFile("Report.html", &log) &&
+    if (platform::ReadWholeFile(ChildLogName(), &log) &&
         std::string(log.begin(), log.end()).find("Video card") != std::string::npos)
       return true;
     int status = 0;
@@ -137,7 +143,7 @@ TEST_F(GameFolder, EditionProgramStartsAndQuitsOnTerminate) {
     const std::string lsan = std::string("suppressions=") + FRL_SOURCE_DIR +
                              "/tests/lsan.supp:print_suppressions=0";
     setenv("LSAN_OPTIONS", lsan.c_str(), 1);
-    unlink("Report.html");  // the previous program's
+    unlink(ChildLogName().c_str());  // the previous program's
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0) << program;
     // Until the window and its context exist (the log's report of the video
