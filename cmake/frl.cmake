@@ -11,6 +11,16 @@ if(FRL_SANITIZE)
   add_compile_options(${FRL_SAN_FLAGS})
   add_link_options(${FRL_SAN_FLAGS})
 endif()
+
+# frl_program(target): what every program of the build gets. Under the
+# sanitizers, libraries stay loaded to the end, so that the leak check at exit
+# can name them (see keep_libraries_loaded.cpp).
+function(frl_program target)
+  if(FRL_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/3DLIB/platform/sanitizer/keep_libraries_loaded.cpp)
+    target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
+  endif()
+endfunction()
 if(FRL_FUZZ)
   # Libraries get coverage instrumentation; only the fuzz executables link libFuzzer's main.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -51,6 +61,7 @@ function(frl_edition exe lang folder)
   target_compile_options(${exe} PRIVATE ${FRL_WARNINGS})
   target_link_libraries(${exe} PRIVATE frl_shell)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder})
+  frl_program(${exe})
 endfunction()
 
 # frl_tool(name src...)
@@ -60,4 +71,5 @@ function(frl_tool name)
   target_compile_options(${name} PRIVATE ${FRL_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  frl_program(${name})
 endfunction()
