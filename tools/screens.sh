@@ -13,8 +13,10 @@ OUT="${2:-screens}"
 mkdir -p "$OUT/frames"
 rm -f "$OUT"/frames/*.ppm
 if [ -z "${DISPLAY:-}" ]; then source scripts/lib/xvfb.sh; fi
-# A sanitizer build reports the system libraries' own leaks at exit: not ours.
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}"
+# The tests' own environment: the system libraries' leaks suppressed, and no
+# worker thread of theirs alive at exit, where the leak checker stops every
+# thread (the synthesiser's pool, started as the music is let go, crashed it).
+source scripts/lib/test-env.sh
 FRAMES="$(cd "$OUT/frames" && pwd)"
 mkdir -p "$BUILD/test-run"
 ( cd "$BUILD/test-run" && FRL_HEADLESS=1 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
