@@ -1,9 +1,11 @@
 #include "render/owindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/oplatform.h"
+#include "platform/sdl/osdldisplay.h"
 #include "platform/sdl/osdlwindow.h"
 #include "render/orenderlog.h"
 #include "render/oscreenmode.h"
@@ -107,6 +109,7 @@ bool OWindow::Create(const char* t, const char* className, int w, int h, int sho
   if (!iconFile.empty()) SetIcon(iconFile.c_str());
   title = desc.title;
   platform::GetClientSize(native, &width, &height);
+  ReadDisplayPeriod();
   platform::SetSizeListener(native, [this](int cw, int ch) { SizeChanged(cw, ch); });
   render_log::Write("OnCreate ");
   if (OnCreate()) {
@@ -158,6 +161,11 @@ void OWindow::SetFrameInterval(double ms, bool wait) {
   idleWait = wait;
 }
 
+void OWindow::ReadDisplayPeriod() {
+  const int hz = platform::CurrentDisplay().Current().refreshHz;
+  displayPeriod = 1000.0 / (hz >= 24 && hz <= 500 ? hz : 60);
+}
+
 void OWindow::Close(int, bool) { hwnd = false; }
 
 void OWindow::SetInterface(OInterface* iface) {
@@ -177,6 +185,7 @@ int OWindow::Run(platform::EventSource& source) {
     if (source.Poll(&ev)) {
       HandleEvent(ev);
     } else {
+      const double interval = std::max(frameInterval, displayPeriod);
       double now = Now();
       double elapsed = now - lastFrameTime;
       if (idleWait && elapsed > 8.0) {
@@ -184,14 +193,14 @@ int OWindow::Run(platform::EventSource& source) {
         now = Now();
         elapsed = now - lastFrameTime;
       }
-      if (elapsed >= frameInterval) {
+      if (elapsed >= interval) {
         lastFrameTime = now;
         if (interface_ && gInterfaceCalls) gInterfaceCalls->update(interface_, static_cast<float>(elapsed));
         OnFrame(elapsed);
       } else {
         // Nothing to do before the next frame is due: sleep until then, or
         // until input arrives (it is handled on the next pass, at once).
-        source.WaitForInput(static_cast<int>(std::ceil(frameInterval - elapsed)));
+        source.WaitForInput(static_cast<int>(std::ceil(interval - elapsed)));
       }
     }
     if (!hwnd || quitTaken_) break;
@@ -205,6 +214,7 @@ int OWindow::Run(platform::EventSource& source) {
 
 void OWindow::SizeChanged(int w, int h) {
   if (w == width && h == height) return;
+  if (native) ReadDisplayPeriod();  // a new screen mode may have another rate
   width = w;
   height = h;
   OnResize();

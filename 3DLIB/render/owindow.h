@@ -70,6 +70,9 @@ class OWindow {
   int Run(platform::EventSource& source);
   double Now();
   void SetFrameInterval(double ms, bool idleWait);
+  // Reads the display's refresh rate into displayPeriod (60 Hz when the
+  // display does not say).
+  void ReadDisplayPeriod();
   // Ends the main loop at its next check; the window and its context stay.
   void Close(int ignored, bool sync);
   void SetInterface(OInterface* iface);
@@ -105,6 +108,12 @@ class OWindow {
   bool notPainting = true;
   std::string title;
   double frameInterval = 1.0;
+  // The display's frame period in ms (0: none known, as without a native
+  // window). The loop runs no more passes than the display shows, as it does
+  // by itself where the buffer swap waits for the vertical retrace; where it
+  // does not (a software renderer, a server without retrace, a driver with
+  // the wait turned off) the frames past that rate would only burn the CPU.
+  double displayPeriod = 0.0;
   double lastFrameTime = 0.0;
   unsigned style = 0;
   bool idleWait = false;

@@ -139,6 +139,7 @@ TEST(MainLoop, PacingAndIdleWait) {
     bool idle;
     std::vector<Pass> passes;
     std::vector<std::string> expected;
+    double displayPeriod = 0;
   };
   const Row rows[] = {
       {"a frame runs on the first empty pass after the interval and gets the whole time",
@@ -163,12 +164,21 @@ TEST(MainLoop, PacingAndIdleWait) {
       {"idle wait off: no wait for input, only the sleep until the frame is due", 30.0, false,
        {Empty(20.0), Empty(31.0)},
        {"wait 10", "frame 31.0", "close"}},
+      {"no more frames than the display shows: a 16 ms display period holds back a 5 ms interval", 5.0, false,
+       {Empty(5.0, 16.0), Empty(16.0), Empty(21.0, 32.0), Empty(32.0)},
+       {"wait 11", "frame 16.0", "wait 11", "frame 16.0", "close"},
+       16.0},
+      {"a longer interval than the display period keeps its own pace", 30.0, false,
+       {Empty(20.0), Empty(31.0)},
+       {"wait 10", "frame 31.0", "close"},
+       16.0},
   };
   for (const Row& r : rows) {
     fake_clock::Scope clock;
     std::vector<std::string> log;
     RecordingWindow w(&log);
     w.SetFrameInterval(r.interval, r.idle);
+    w.displayPeriod = r.displayPeriod;
     ScriptedSource source(r.passes, &log);
     EXPECT_EQ(0, w.Run(source)) << r.what;
     EXPECT_EQ(r.expected, log) << r.what;
