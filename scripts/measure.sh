@@ -2,7 +2,9 @@
 # Runs the game under an Xvfb of its own for a fixed time from launch and
 # prints the CPU seconds it used, its peak resident memory, where the
 # resident memory lies at the end (by mapping), the frames per second and
-# the CPU of each screen, and the time from launch to the first menu frame.
+# the CPU of each screen (all threads, and the game's own thread: the rest
+# is mostly the software renderer's workers), and the time from launch to
+# the first menu frame.
 #
 #   scripts/measure.sh [-g GAME_DIR] [-e frelloons|frelloons-ru] [-t SECONDS]
 #                      [-d DISPLAY_NUMBER] [-s SIZE] [-k]
@@ -67,13 +69,19 @@ DISPLAY=":$DISPLAY_NUM" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 FRL_HEADLE
   FRL_FRAME_STATS="$RUN_DIR/frames.txt" "./$EDITION" >"$RUN_DIR/stdout.txt" 2>&1 &
 GAME_PID=$!
 
-# Every half second: wall ms, CPU ticks of the whole process (all threads).
+# Every half second: wall ms, CPU ticks of the whole process (all threads)
+# and of the game's own thread (the main loop; the rest is mostly the
+# renderer's worker threads, the sound and the music).
 : >cpu.txt
+sample_cpu() {
+  local st main
+  read -r -a st <"/proc/$GAME_PID/stat" 2>/dev/null || return 0
+  read -r -a main <"/proc/$GAME_PID/task/$GAME_PID/stat" 2>/dev/null || return 0
+  echo "$(date +%s%3N) $(( st[13] + st[14] )) $(( main[13] + main[14] ))" >>cpu.txt
+}
 END=$(( $(date +%s%3N) + SECONDS_TO_RUN * 1000 ))
 while [ "$(date +%s%3N)" -lt "$END" ] && kill -0 "$GAME_PID" 2>/dev/null; do
-  if read -r -a st <"/proc/$GAME_PID/stat" 2>/dev/null; then
-    echo "$(date +%s%3N) $(( st[13] + st[14] ))" >>cpu.txt
-  fi
+  sample_cpu
   sleep 0.5
 done
 if ! kill -0 "$GAME_PID" 2>/dev/null; then
@@ -81,8 +89,7 @@ if ! kill -0 "$GAME_PID" 2>/dev/null; then
   cat stdout.txt >&2
   exit 1
 fi
-read -r -a st <"/proc/$GAME_PID/stat"
-echo "$(date +%s%3N) $(( st[13] + st[14] ))" >>cpu.txt
+sample_cpu
 HWM_KB="$(awk '/^VmHWM/ {print $2}' "/proc/$GAME_PID/status")"
 RSS_KB="$(awk '/^VmRSS/ {print $2}' "/proc/$GAME_PID/status")"
 cp "/proc/$GAME_PID/smaps" smaps.txt 2>/dev/null || true
@@ -118,23 +125,25 @@ def screen_at(ms):
     return "start-up" if not frames or ms < frames[0][0] else "between"
 
 per = collections.OrderedDict()
-for (t0, c0), (t1, c1) in zip(cpu, cpu[1:]):
+for (t0, c0, m0), (t1, c1, m1) in zip(cpu, cpu[1:]):
     s = screen_at((t0 + t1) / 2)
-    e = per.setdefault(s, [0.0, 0.0, 0])
+    e = per.setdefault(s, [0.0, 0.0, 0.0])
     e[0] += (t1 - t0) / 1000.0
     e[1] += (c1 - c0) / ticks
+    e[2] += (m1 - m0) / ticks
 fr = collections.OrderedDict()
 for a, b, s, n in frames:
     e = fr.setdefault(s, [0, 0.0])
     e[0] += n
     e[1] += b - a
-print(f"{'screen':10} {'seconds':>8} {'frames/s':>9} {'CPU cores':>10}")
+print(f"{'screen':10} {'seconds':>8} {'frames/s':>9} {'CPU cores':>10} {'game thread':>12}")
 for s in list(dict.fromkeys(list(per) + list(fr))):
-    w, c, _ = per.get(s, [0.0, 0.0, 0])
+    w, c, m = per.get(s, [0.0, 0.0, 0.0])
     n, ms = fr.get(s, [0, 0.0])
     fps = f"{n * 1000.0 / ms:.1f}" if ms > 0 else "-"
     cores = f"{c / w:.2f}" if w > 0 else "-"
-    print(f"{s:10} {w:8.1f} {fps:>9} {cores:>10}")
+    own = f"{m / w:.2f}" if w > 0 else "-"
+    print(f"{s:10} {w:8.1f} {fps:>9} {cores:>10} {own:>12}")
 if frames:
     print(f"start-up: first frame (logo) {(frames[0][0] - launch) / 1000.0:.2f} s after launch")
 for what, ms in notes:
