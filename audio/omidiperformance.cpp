@@ -39,23 +39,32 @@ struct ReadySynth {
   int channels = 0;
 };
 
-// Null when the settings or the synthesiser cannot be made or the font
-// cannot be read.
-std::unique_ptr<ReadySynth> MakeSynth(const std::string& font, int rate, int channels) {
+// The synthesiser's settings. Making them asks the sound output (SDL) for
+// its devices, which is safe only beside no opening or closing of the output:
+// they are made on the thread that opens it, never on a thread of their own.
+fluid_settings_t* MakeSettings(int rate, int channels) {
+  fluid_settings_t* settings = new_fluid_settings();
+  if (!settings) return nullptr;
+  fluid_settings_setnum(settings, "synth.sample-rate", rate);
+  fluid_settings_setint(settings, "synth.midi-channels", channels);
+  fluid_settings_setint(settings, "synth.lock-memory", 0);
+  // Only the samples of the instruments the pieces select are read into
+  // memory, not the whole font.
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+  // Loud enough beside the effects at full volume, with room for chords.
+  fluid_settings_setnum(settings, "synth.gain", 0.4);
+  return settings;
+}
+
+// Null when the settings are null, or the synthesiser cannot be made or the
+// font cannot be read. Takes the settings over.
+std::unique_ptr<ReadySynth> MakeSynth(fluid_settings_t* settings, const std::string& font, int rate, int channels) {
   auto ready = std::make_unique<ReadySynth>();
   ready->path = font;
   ready->rate = rate;
   ready->channels = channels;
-  ready->settings = new_fluid_settings();
+  ready->settings = settings;
   if (!ready->settings) return nullptr;
-  fluid_settings_setnum(ready->settings, "synth.sample-rate", rate);
-  fluid_settings_setint(ready->settings, "synth.midi-channels", channels);
-  fluid_settings_setint(ready->settings, "synth.lock-memory", 0);
-  // Only the samples of the instruments the pieces select are read into
-  // memory, not the whole font.
-  fluid_settings_setint(ready->settings, "synth.dynamic-sample-loading", 1);
-  // Loud enough beside the effects at full volume, with room for chords.
-  fluid_settings_setnum(ready->settings, "synth.gain", 0.4);
   ready->synth = new_fluid_synth(ready->settings);
   if (!ready->synth) return nullptr;
   // No instrument is selected yet: each piece selects its own as it starts.
@@ -140,9 +149,11 @@ void PrepareMusicSynthesiser(int rate, int channels, const char* firstPiece) {
   const int midiChannels = MidiChannels(channels);
   // The piece's path is settled here, on the caller's thread.
   const std::string piece = firstPiece ? platform::ResolvePath(firstPiece) : std::string();
+  fluid_settings_t* settings = MakeSettings(rate, midiChannels);
+  if (!settings) return;
   try {
-    Prepared().Start(std::async(std::launch::async, [font, rate, midiChannels, piece] {
-      std::unique_ptr<ReadySynth> ready = MakeSynth(font, rate, midiChannels);
+    Prepared().Start(std::async(std::launch::async, [settings, font, rate, midiChannels, piece] {
+      std::unique_ptr<ReadySynth> ready = MakeSynth(settings, font, rate, midiChannels);
       std::vector<unsigned char> file;
       OMidiFileInfo info;
       std::vector<OMidiEvent> events;
@@ -156,6 +167,7 @@ void PrepareMusicSynthesiser(int rate, int channels, const char* firstPiece) {
     }));
   } catch (const std::system_error&) {
     // No thread for it: the performance reads the font itself.
+    delete_fluid_settings(settings);
   }
 }
 
@@ -215,7 +227,7 @@ OStatus OMidiPerformance::Create(OAudioDevice* device, int channels, OMidiPerfor
   const int midiChannels = MidiChannels(channels);
   std::unique_ptr<ReadySynth> ready = Prepared().Take();
   if (!ready || ready->path != font || ready->rate != device->Rate() || ready->channels != midiChannels)
-    ready = MakeSynth(font, device->Rate(), midiChannels);
+    ready = MakeSynth(MakeSettings(device->Rate(), midiChannels), font, device->Rate(), midiChannels);
   if (!ready) return kAudioFail;
   OMidiPerformance* p = new OMidiPerformance(device);
   p->settings_ = ready->settings;
