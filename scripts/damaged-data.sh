@@ -48,6 +48,9 @@ MENU_LIMIT="${FRL_DAMAGE_LIMIT:-90}"  # seconds to reach the menu at most
 [ -n "${DISPLAY:-}" ] || { echo "damaged-data: no DISPLAY"; exit 2; }
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" FRL_HEADLESS=1
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tests/lsan.supp:print_suppressions=0}"
+# As in the tests' environment: no guessing at the bounds of dynamic TLS
+# blocks, which made the leak checker crash at exit now and then.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}"
 
 WORK="$(mktemp -d /tmp/damaged-data.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT

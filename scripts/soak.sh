@@ -40,6 +40,9 @@ if [ "$SECONDS_TO_RUN" -lt 600 ]; then reference_at=$((SECONDS_TO_RUN / 2)); jud
 
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" FRL_HEADLESS=1 HOME="$RUN"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/tests/lsan.supp:print_suppressions=0}"
+# As in the tests' environment: no guessing at the bounds of dynamic TLS
+# blocks, which made the leak checker crash at exit now and then.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}"
 (cd "$RUN" && exec "$BUILD/tools/soak" "${FRL_SOAK_SEED:-$$}") > "$OUT/soak.log" 2> "$OUT/stderr.txt" &
 pid=$!
 echo "seconds,rss_kb" > "$OUT/memory.csv"
