@@ -11,7 +11,7 @@ int main() {
   // renderer's uploads) get pages of their own that go back to the system
   // when freed. Left to itself the allocator raises that bound after the
   // first such block is freed, and the load's big passing buffers then stay
-  // in the heap for good: about 10 MB of the game's peak.
+  // in the heap for good: 5 to 7 MB of the game's peak.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #ifdef FRL_EDITION_RU
   SetUpEdition(GEdition::kRussian);
