@@ -1,7 +1,7 @@
 // The music's read-ahead thread never makes the synthesiser's settings:
 // making them asks SDL for its sound output devices, and that must not run
-// beside the main thread opening or closing the output (they once hung on
-// SDL's device lock, freed under them by a failed open).
+// beside the main thread opening or closing the output (the two once hung,
+// the thread on an SDL audio lock while a failed open was being undone).
 #include <dlfcn.h>
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
