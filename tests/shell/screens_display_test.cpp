@@ -54,6 +54,7 @@ struct Rect {
 struct Shot {
   std::vector<unsigned char> rgb;
   const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * kWidth + x) * 3]; }
+  unsigned char* At(int x, int y) { return &rgb[(static_cast<size_t>(y) * kWidth + x) * 3]; }
   bool Lit(int x, int y) const {
     const unsigned char* p = At(x, y);
     return p[0] > 24 || p[1] > 24 || p[2] > 24;
@@ -207,6 +208,18 @@ class ScreensOnDisplay : public ::testing::Test {
     show(true);
     Frame(0.0);
     return s;
+  }
+  // Without() in a level in play, where the scene goes on even in a frame
+  // of no time (the dragonfly eats the bubble it sits on): a pixel that
+  // differs between `with` and the frame with the part drawn once more
+  // after is not the part's, and keeps its `with` value.
+  Shot WithoutInPlay(const Shot& with, const std::function<void(bool)>& show, const std::string& name) {
+    Shot without = Without(show, name);
+    const Shot again = Grab(name + "-again", false);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (Changed(with, again, Rect{x, y, x + 1, y + 1})) std::copy_n(with.At(x, y), 3, without.At(x, y));
+    return without;
   }
   // Hidden, the part takes away ink inside `where` (and at least `least` pixels).
   void ExpectInk(const Shot& with, const std::function<void(bool)>& show, Rect where, int least,
@@ -552,7 +565,7 @@ void ScreensOnDisplay::ExpectHintMarkerWhereTheShotIsTaken() {
   EXPECT_NEAR(target.y, aim.y, 12.0f);
   Frame(0.0);
   const Shot shot = Grab("hint-marker");
-  const Shot noMarker = Without([&](bool s) { hint->modelB->visible = s ? 1 : 0; }, "hint-marker");
+  const Shot noMarker = WithoutInPlay(shot, [&](bool s) { hint->modelB->visible = s ? 1 : 0; }, "hint-marker");
   // Its ring (2.6 units across at 30 times) lies square to the screen
   // around that place: about 80 pixels across both ways, not a sliver.
   const int tx = static_cast<int>(target.x), ty = static_cast<int>(target.y);
@@ -569,7 +582,8 @@ void ScreensOnDisplay::ExpectHintMarkerWhereTheShotIsTaken() {
   // It moves: a moment later it covers other pixels.
   Frame(350.0);
   const Shot later = Grab("hint-marker-later", false);
-  const Shot laterNoMarker = Without([&](bool s) { hint->modelB->visible = s ? 1 : 0; }, "hint-marker-later");
+  const Shot laterNoMarker =
+      WithoutInPlay(later, [&](bool s) { hint->modelB->visible = s ? 1 : 0; }, "hint-marker-later");
   int moved = 0;
   for (int y = around.y0; y < around.y1; ++y)
     for (int x = around.x0; x < around.x1; ++x) {
@@ -593,11 +607,11 @@ void ScreensOnDisplay::ExpectHintMarkerWhereTheShotIsTaken() {
     return n ? sum / n : 0.0;
   };
   ASSERT_NE(hint->modelA, nullptr);
-  const Shot noPointer = Without([&](bool s) { hint->modelA->visible = s ? 1 : 0; }, "hint-pointer");
+  const Shot noPointer = WithoutInPlay(later, [&](bool s) { hint->modelA->visible = s ? 1 : 0; }, "hint-pointer");
   EXPECT_GE(brightness(later, noPointer), 180.0) << "pointer";
   ORefPtr<OModel> arrow = static_cast<OGroupModel*>(hint->modelB)->FindModel("target_0");
   ASSERT_TRUE(arrow);
-  const Shot noArrow = Without([&](bool s) { arrow->visible = s ? 1 : 0; }, "hint-arrow");
+  const Shot noArrow = WithoutInPlay(later, [&](bool s) { arrow->visible = s ? 1 : 0; }, "hint-arrow");
   EXPECT_GE(brightness(later, noArrow), 180.0) << "marker's arrow";
 }
 
