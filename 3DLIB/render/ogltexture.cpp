@@ -214,8 +214,12 @@ void OGLRenderer::SetTexture(OTexture* texture) {
       ogl.glPrioritizeTextures(1, &name, &priority);
     }
     if (upload && (target == GL_TEXTURE_1D || target == GL_TEXTURE_2D)) {
+      // Smaller copies only for a filter that samples them: a picture shown
+      // at its size or larger (filter 0 or 1) gets none, which saves a third
+      // of its memory and the work of making them at every upload or copy.
+      const bool mipmapped = image->filter > 1;
       bool autoMipmaps = HasExtension(kGL_SGIS_generate_mipmap);
-      if (autoMipmaps) ogl.glTexParameteri(target, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
+      if (autoMipmaps) ogl.glTexParameteri(target, GL_GENERATE_MIPMAP_SGIS, mipmapped ? GL_TRUE : GL_FALSE);
       GLenum uploadFormat = GLUploadFormat(image->format);
       GLint internal = static_cast<GLint>(GLInternalFormat(image->internalFormat));
       const void* pixels = image->pixels;

@@ -44,6 +44,10 @@ void GVFog::SetMode(int m) {
     case kDone:
       alpha = 1.0;
       visible = 0;
+      // Hidden, it lets its captured frame go; the next level start
+      // captures a new one.
+      texture.Reset();
+      if (OMaterial* material = GetMaterial(0)) material->ClearTextures();
       break;
     default:
       break;

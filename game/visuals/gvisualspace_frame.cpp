@@ -275,7 +275,13 @@ void GVisualSpace::Draw(bool capture) {
   if (capture) {
     PushRenderState();
     ORefPtr<OTexture> frame(new OTexture(0x100000003ull));
-    OScissorTest scissor(0, 0, m_window ? m_window->width : vw, m_window ? m_window->height : vh);
+    const int fw = m_window ? m_window->width : vw, fh = m_window ? m_window->height : vh;
+    // The fog shows it at its own size: no smaller copies.
+    if (fw > 0 && fh > 0) {
+      frame->Create(2, NextPowerOfTwo(fw), NextPowerOfTwo(fh), kTexFormatRGBA, false);
+      if (frame->image) frame->image->filter = 1;
+    }
+    OScissorTest scissor(0, 0, fw, fh);
     scissor.Enable();
     gRenderer->CopyFrameToTexture(2, frame.Get(), false);
     m_fog->texture = frame;

@@ -62,6 +62,24 @@ TEST_F(TextureStates, UploadOnceThenBindOnly) {
   EXPECT_EQ(1u, RecordingGL::Matching("glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 8448)").size());  // modulate
 }
 
+TEST_F(TextureStates, OnlyAFilterThatSamplesSmallerCopiesHasThemMade) {
+  struct Row {
+    int filter;
+    const char* generate;  // the call's last argument: GL_FALSE or GL_TRUE
+  } rows[] = {{0, ", 0)"}, {1, ", 0)"}, {2, ", 1)"}, {3, ", 1)"}, {5, ", 1)"}};
+  for (const Row& row : rows) {
+    RecordingGL::Clear();
+    OTexture t;
+    t.Create(2, 4, 4, 10, true);
+    t.image->filter = static_cast<int16_t>(row.filter);
+    t.Enable();
+    const Calls generate = RecordingGL::Matching("glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS");
+    ASSERT_EQ(1u, generate.size()) << row.filter;
+    EXPECT_NE(std::string::npos, generate[0].find(row.generate)) << row.filter << ": " << generate[0];
+    EXPECT_EQ(1u, RecordingGL::Matching("glTexImage2D(GL_TEXTURE_2D, 0").size()) << row.filter;
+  }
+}
+
 TEST_F(TextureStates, UnitsBeyondTheHardwareAreOnlyRecorded) {
   OTexture t;
   t.Create(2, 4, 4, 10, true);

@@ -73,6 +73,27 @@ TEST(Fog, FadesOutThenInAtMostFiftyMillisecondsAFrame) {
   EXPECT_EQ(1.0, fog.GetAlpha());
 }
 
+TEST(Fog, KeepsItsCapturedFrameOnlyWhileShown) {
+  GVFog fog;
+  fog.Create();
+  ORefPtr<OTexture> frame(new OTexture(0x100000003ull));
+  frame->Create(2, 16, 16, kTexFormatRGBA, false);
+  const OTexture* watched = frame.Get();
+  fog.texture = frame;
+  fog.GetMaterial(0)->AddTexture(frame);
+  frame.Reset();
+  fog.SetMode(GVFog::kFadingOut);
+  for (int k = 0; k < 20 && fog.GetMode() == GVFog::kFadingOut; ++k) fog.Update(50.0f);
+  fog.SetMode(GVFog::kFadingIn);
+  fog.Update(50.0f);
+  EXPECT_EQ(watched, fog.texture.Get()) << "let go while still shown";
+  for (int k = 0; k < 20 && fog.GetMode() == GVFog::kFadingIn; ++k) fog.Update(50.0f);
+  ASSERT_EQ(GVFog::kDone, fog.GetMode());
+  // Hidden, neither the fog nor its material holds the frame any more.
+  EXPECT_FALSE(fog.texture);
+  EXPECT_EQ(0, fog.GetMaterial(0)->GetTextureCount());
+}
+
 TEST(DragonFly, ClimbsCruisesDescendsAndPerches) {
   rules_fakes::RulesFakes fakes;
   CosmeticRandom().Seed(3);
