@@ -209,10 +209,10 @@ class ScreensOnDisplay : public ::testing::Test {
     Frame(0.0);
     return s;
   }
-  // Without() in a level in play, where the scene goes on even in a frame
-  // of no time (the dragonfly eats the bubble it sits on): a pixel that
-  // differs between `with` and the frame with the part drawn once more
-  // after is not the part's, and keeps its `with` value.
+  // Without(), for a scene that can change on its own even in a frame of
+  // no time (in a level in play a dragonfly eats the bubble it sits on): a
+  // pixel that differs between `with` and the frame with the part drawn
+  // once more after is not the part's, and keeps its `with` value.
   Shot WithoutInPlay(const Shot& with, const std::function<void(bool)>& show, const std::string& name) {
     Shot without = Without(show, name);
     const Shot again = Grab(name + "-again", false);
@@ -224,7 +224,7 @@ class ScreensOnDisplay : public ::testing::Test {
   // Hidden, the part takes away ink inside `where` (and at least `least` pixels).
   void ExpectInk(const Shot& with, const std::function<void(bool)>& show, Rect where, int least,
                  const std::string& name) {
-    const Shot without = Without(show, name);
+    const Shot without = WithoutInPlay(with, show, name);
     EXPECT_GE(Changed(with, without, where), least) << name;
   }
 
@@ -452,7 +452,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       ASSERT_TRUE(panel.IsHintShown());
       const Rect hint = TextExtent(panel.hint);
       EXPECT_TRUE(InsideWindow(hint)) << "hint " << hint.x0 << ".." << hint.x1 << ", " << hint.y0 << ".." << hint.y1;
-      const Shot noHint = Without([&](bool s) { panel.hint.visible = s ? 1 : 0; }, name + "-hint");
+      const Shot noHint = WithoutInPlay(shot, [&](bool s) { panel.hint.visible = s ? 1 : 0; }, name + "-hint");
       // Both lines have ink.
       const int mid = (hint.y0 + hint.y1) / 2;
       EXPECT_GE(Changed(shot, noHint, Rect{hint.x0, mid, hint.x1, hint.y1}), 200) << "first line";
@@ -469,7 +469,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
         const Rect r = TextExtent(tries->text);
         EXPECT_TRUE(InsideWindow(r)) << "shots remaining";
         // Most of the text's cells show (not hidden under the bar).
-        const Shot noTries = Without([&](bool s) { tries->text.visible = s ? 1 : 0; }, name + "-tries");
+        const Shot noTries = WithoutInPlay(shot, [&](bool s) { tries->text.visible = s ? 1 : 0; }, name + "-tries");
         const int cells = static_cast<int>(std::string(tries->text.GetText()).size());
         EXPECT_GE(Changed(shot, noTries, r), cells * 40) << "shots remaining";
         // Its ink lies inside the window and wholly above the menu bar's top
@@ -480,7 +480,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
         EXPECT_TRUE(InsideWindow(ink)) << "shots remaining ink " << ink.x0 << ".." << ink.x1;
         ORefPtr<OModel> bar = gVisualSpace->m_menu_bar.FindModel("menu_bar_background");
         ASSERT_TRUE(bar);
-        const Shot noBar = Without([&](bool s) { bar->visible = s ? 1 : 0; }, name + "-bar");
+        const Shot noBar = WithoutInPlay(shot, [&](bool s) { bar->visible = s ? 1 : 0; }, name + "-bar");
         int barTop = -1;
         for (int y = 0; y < kHeight / 2; ++y) {
           if (Changed(shot, noBar, Rect{r.x0, y, r.x1, y + 1}) * 2 > r.x1 - r.x0) barTop = y;
@@ -508,7 +508,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       const Shot timed = Grab(name + "-time");
       const Rect timeCells = TextExtent(time);
       EXPECT_TRUE(InsideWindow(timeCells)) << "time";
-      const Shot noTime = Without([&](bool s) { game->is_bonus_level = s; }, name + "-time");
+      const Shot noTime = WithoutInPlay(timed, [&](bool s) { game->is_bonus_level = s; }, name + "-time");
       const Rect timeInk = ChangedBox(timed, noTime, timeCells);
       ASSERT_LT(timeInk.x0, timeInk.x1) << "the time has no ink";
       const double perCharacter = static_cast<double>(timeInk.x1 - timeInk.x0) / timeText.size();
