@@ -7,8 +7,9 @@
 // process. A library that was closed before the check (one those libraries
 // loaded and dropped again) leaves frames that belong to no module, which no
 // suppression can name, and a run would fail by chance. With dlclose a no-op
-// such a library stays mapped and its frames keep their names. The program exports this definition so that libraries opened at run
-// time bind to it too.
+// such a library stays mapped and its frames keep their names. The program
+// exports this definition so that libraries opened at run time bind to it
+// too.
 #include <dlfcn.h>
 
 extern "C" int dlclose(void* /*handle*/) { return 0; }
