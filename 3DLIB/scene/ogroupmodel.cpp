@@ -108,6 +108,12 @@ void OGroupModel::DeleteDisplayLists() {
     if (c) c->DeleteDisplayLists();
 }
 
+void OGroupModel::ReleaseCompiledFaces() {
+  OModel::ReleaseCompiledFaces();
+  for (auto& c : children)
+    if (c) c->ReleaseCompiledFaces();
+}
+
 void OGroupModel::FreeIndexArrays() {
   OModel::FreeIndexArrays();
   for (auto& c : children)

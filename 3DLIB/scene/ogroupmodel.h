@@ -25,6 +25,7 @@ class OGroupModel : public OModel {
   void Compile() override;
   void DeleteDisplayLists() override;
   void FreeIndexArrays() override;
+  void ReleaseCompiledFaces() override;
   void SetAnimationDuration(float ms) override;
   float PlayAnimations(float from, float to, float duration) override;
   float GetLongestAnimationDuration() override;

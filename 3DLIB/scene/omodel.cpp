@@ -462,6 +462,17 @@ void OModel::FreeIndexArrays() {
   for (int i = 0; i < geometry->groupCount; ++i) geometry->groups[i].FreeIndices();
 }
 
+void OModel::ReleaseCompiledFaces() {
+  for (int i = 0; i < geometry->groupCount; ++i) {
+    OFaceGroup& group = geometry->groups[i];
+    if (!group.displayList || !group.ownsDisplayList) continue;
+    group.FreeIndices();
+    delete[] group.faces;
+    group.faces = nullptr;
+    group.faceCount = 0;
+  }
+}
+
 void OModel::LinkChildren() {}
 
 // ---------------------------------------------------------------- copying

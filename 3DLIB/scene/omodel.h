@@ -135,6 +135,13 @@ class OModel : public O3D {
   virtual void Compile();
   virtual void DeleteDisplayLists();
   virtual void FreeIndexArrays();
+  // Lets go of the faces and index arrays of every group that draws from a
+  // display list of its own: such a group draws from the list alone, and
+  // its triangles were only kept for recording it again. Groups without a
+  // list keep theirs. Meant for a compiled model that is never recompiled
+  // nor copied with its own geometry (a landscape): after it, Compile or
+  // DeleteDisplayLists would leave those groups with nothing to draw.
+  virtual void ReleaseCompiledFaces();
   virtual void SetOffsetMatrix(const O3D& node);
   virtual void SetAnimationDuration(float ms);
   virtual float PlayAnimations(float from, float to, float duration);

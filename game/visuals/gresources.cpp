@@ -184,6 +184,12 @@ bool GResources::LoadAll() {
     if (r.environment) environmentLayer(m);
     add(m, r.compiled);
   }
+  // The landscapes draw from their display lists alone and are never
+  // recompiled or copied with geometry of their own: their triangles, most
+  // of all the models' faces, are let go.
+  for (const short i : {kModelLandscapeStrategy, kModelLandscapeArcade})
+    if (static_cast<size_t>(i) < models.size() && models[static_cast<size_t>(i)])
+      models[static_cast<size_t>(i)]->ReleaseCompiledFaces();
   // 21: the menu bar.
   turnNode.SetUniformScale(1.0f);
   turnNode.RotateX(-kPi / 2);

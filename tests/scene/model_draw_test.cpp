@@ -154,6 +154,24 @@ TEST_F(ModelOnDisplay, TexturedLitCubeCoversItsPlaceOnly) {
   cube.DeleteDisplayLists();
 }
 
+TEST_F(ModelOnDisplay, ACompiledModelDrawsTheSameAfterLettingItsFacesGo) {
+  OModel cube;
+  MakeCube(&cube, 2);
+  const std::vector<unsigned char> before = Draw(cube);
+  ASSERT_FALSE(IsBackground(before, 128, 128));
+  cube.Compile();
+  OModelGeometry& g = *cube.geometry;
+  ASSERT_NE(g.groups[0].displayList, 0u);
+  // The second group draws without a list: its faces are all it has.
+  g.groups[1].DeleteDisplayList();
+  cube.ReleaseCompiledFaces();
+  EXPECT_EQ(g.groups[0].faceCount, 0);
+  EXPECT_EQ(g.groups[0].faces, nullptr);
+  EXPECT_EQ(g.groups[1].faceCount, 6);
+  EXPECT_NE(g.groups[0].displayList, 0u);
+  EXPECT_TRUE(Draw(cube) == before);
+}
+
 TEST_F(ModelOnDisplay, TwoGroupsAndAMovedModel) {
   OModel cube;
   MakeCube(&cube, 2);
