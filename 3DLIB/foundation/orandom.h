@@ -2,9 +2,13 @@
 // (0..32767), the range every "rand() / 32767" of the game assumes.
 //
 // Two streams: the game stream takes every decision of the rules and the
-// level set-up; the cosmetic stream feeds effects that change nothing in play
-// (particles, wobble, tilt). A game without a window and a shown game thus
-// take the same decisions from the same seed.
+// level set-up; the cosmetic stream feeds what the scene does on its own
+// (particles, wobble, tilt, the creatures' moves). The scene never draws from
+// the game stream, so showing a game adds no draws to it. One cosmetic draw
+// does change play: the dragonfly, perched on a bubble, eats it when its draw
+// says so, and the game takes that like a shot result. A game without a
+// scene and a shown game thus take the same decisions from the same seed
+// only until the dragonfly first eats a bubble.
 #pragma once
 
 #include <cstdint>

@@ -203,6 +203,9 @@ bool GGame::Init(GLevelConfig* cfg) {
 
 void GGame::AttachToScene() {
   if (gSceneHooks) gSceneHooks->DetachAll();
+  // The gun comes to the scene hidden; whoever attaches the game shows it
+  // when play can begin.
+  gun->SetVisible(false);
   gun->AttachToScene();
   score.AddToScene();
   path->AttachToScene();

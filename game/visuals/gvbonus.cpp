@@ -77,6 +77,12 @@ void GVFinishLevelBonus::SetColour(int c) {
   if (body) {
     body->ClearTextures();
     ORefPtr<OTexture> label = gResources.GetTexture(static_cast<short>(kTexLevelUpFirst + c));
+    // The rock colour's label shows the environment picture, which every
+    // bubble and bonus model also carries as its reflection layer: the label
+    // gets a texture of its own over the same image, so its flags stay its
+    // own and the shared layer keeps its sphere mapping.
+    if (label && static_cast<int>(kTexLevelUpFirst) + c == static_cast<int>(kTexEnvironment))
+      label = ORefPtr<OTexture>(new OTexture(*label));
     if (label) label->flags = 0x100000000ull;
     body->AddTexture(label);
   }

@@ -75,22 +75,27 @@ void GVBonusPanel::SetPosition(double px, double py) {
 }
 
 void GVBonusPanel::AddIcon(int kind, int colour) {
-  double slot = x;
   for (GVBubble* icon : icons) {
     // A leaving icon (mark -1) is no longer the kind's: the kind gets a new one.
     if (icon->m_kind == kind && icon->m_panelMark >= 0) {
       ++icon->m_panelMark;
       return;
     }
-    slot += 1.47 * U;
   }
+  // The icons that stay keep their places when one leaves, so the row can
+  // have a gap: the new icon takes the first free place. An icon that is
+  // still bursting holds its place until it is gone.
+  slots.resize(icons.size(), -1);
+  int slot = 0;
+  while (std::find(slots.begin(), slots.end(), slot) != slots.end()) ++slot;
   GVBubble* icon = CreateVisualBubble(colour, kind, true);
   icon->m_targetScale = 0.7 * U;
-  icon->SetPosition(slot, y);
+  icon->SetPosition(x + slot * 1.47 * U, y);
   icon->AddToScene();
   icon->m_kind = kind;
   icon->SetState(GBubbleVisual::kAppearNew);
   icons.push_back(icon);
+  slots.push_back(slot);
 }
 
 void GVBonusPanel::RemoveIcon(int kind) {
@@ -113,6 +118,7 @@ void GVBonusPanel::DeleteIcons() {
     delete icon;
   }
   icons.clear();
+  slots.clear();
   HideHint();
 }
 
@@ -170,6 +176,7 @@ void GVBonusPanel::Update(double dt) {
       icon->RemoveFromScene();
       delete icon;
       icons.erase(icons.begin() + static_cast<long>(i));
+      if (i < slots.size()) slots.erase(slots.begin() + static_cast<long>(i));
       continue;
     }
     ++i;

@@ -25,6 +25,7 @@ class GVBonusPanel {
   // the whole hint stays on the screen.
   void SetPosition(double x, double y);
   // One icon per kind: a further bonus of a kind that has one only counts.
+  // A new icon takes the first place in the row that no icon holds.
   void AddIcon(int kind, int colour);
   // The icon of the kind bursts and leaves the row.
   void RemoveIcon(int kind);
@@ -43,6 +44,9 @@ class GVBonusPanel {
   bool IsHintShown() const { return hint.visible != 0; }
 
   std::vector<GVBubble*> icons;
+  // The place in the row of each icon, by the icons' order: 0 at x, each
+  // next place 1.47 U further.
+  std::vector<int> slots;
   OText hint;
   std::string lastHint;
   int hintTimer = 0;

@@ -3,7 +3,8 @@
 // 4 to 6 seconds. Perched on a bubble it follows the bubble, and now and then
 // (one landing in ten) it eats it, which the game then treats like a shot
 // result. Where it goes next is the scene's choice (the creature steering);
-// its random draws come from the cosmetic stream.
+// its random draws come from the cosmetic stream, and the draw to eat is the
+// one draw of that stream that changes play: the field loses a bubble.
 #pragma once
 
 #include <vector>

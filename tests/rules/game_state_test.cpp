@@ -216,6 +216,25 @@ TEST_F(GameTest, IntroWaitsForTheFieldThenThirtyFrames) {
   EXPECT_LE(frames, 35);
 }
 
+// The game comes to the scene with its gun hidden, in either kind, even when
+// the gun was shown before.
+TEST_F(GameTest, AttachingToTheSceneHidesTheGun) {
+  Level l = PlainLevel(kOneRow, "[0 0 0 0]");
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    Start(kind, {l}, {l});
+    ASSERT_TRUE(RunToAim());
+    auto* gun = static_cast<rules_fakes::FakeGunVisual*>(game->gun->visual);
+    ASSERT_TRUE(gun->visible);
+    gun->calls.clear();
+    game->AttachToScene();
+    EXPECT_FALSE(gun->visible);
+    const auto hide = std::find(gun->calls.begin(), gun->calls.end(), "SetVisible 0");
+    const auto attach = std::find(gun->calls.begin(), gun->calls.end(), "AttachToScene");
+    EXPECT_TRUE(hide < attach && attach != gun->calls.end());
+  }
+}
+
 TEST_F(GameTest, DemoIntroWaitsAtMostTheCountdown) {
   Level l = PlainLevel(kOneRow, "[0 0 0 0]");
   Start(0, {l}, {});

@@ -292,9 +292,15 @@ TEST_F(BubbleVisual, BurstParticlesAreAdditiveAndLighterThanTheBubble) {
   }
 }
 
-// The finish-level label: the lu texture of its colour (negative as 0, 13 and
-// 14 as the sixth and seventh), marked 0x100000000, the environment above.
+// The finish-level label: the lu texture of its colour (negative as 0, 13 as
+// the seventh), marked 0x100000000, the environment above. Colour 14 shows
+// the environment picture itself through a texture of its own: the shared
+// environment layer of every bubble keeps its flags.
 TEST_F(BubbleVisual, FinishLevelLabelTakesTheTextureOfItsColour) {
+  const uint64_t environmentFlags = 0x1103000003ull;  // sphere-mapped, added
+  ORefPtr<OTexture> environment = gResources.GetTexture(kTexEnvironment);
+  environment->image = ORefPtr<OTexObject>(new OTexObject);
+  environment->flags = environmentFlags;
   const int cases[][2] = {{-2, 3}, {0, 3}, {5, 8}, {13, 9}, {14, 10}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);
@@ -302,10 +308,39 @@ TEST_F(BubbleVisual, FinishLevelLabelTakesTheTextureOfItsColour) {
     label->SetColour(c[0]);
     OMaterial* body = label->BodyMaterial();
     ASSERT_EQ(2, body->GetTextureCount());
-    EXPECT_EQ(gResources.GetTexture(static_cast<short>(c[1])).Get(), body->GetTexture(0).Get());
-    EXPECT_EQ(0x100000000ull, body->GetTexture(0)->flags);
-    EXPECT_EQ(gResources.GetTexture(kTexEnvironment).Get(), body->GetTexture(1).Get());
+    ORefPtr<OTexture> shown = body->GetTexture(0);
+    const ORefPtr<OTexture> resource = gResources.GetTexture(static_cast<short>(c[1]));
+    if (c[1] == kTexEnvironment) {
+      EXPECT_NE(resource.Get(), shown.Get());
+      EXPECT_EQ(resource->image.Get(), shown->image.Get());
+    } else {
+      EXPECT_EQ(resource.Get(), shown.Get());
+    }
+    EXPECT_EQ(0x100000000ull, shown->flags);
+    EXPECT_EQ(environment.Get(), body->GetTexture(1).Get());
+    EXPECT_EQ(environmentFlags, environment->flags);
   }
+}
+
+// A plain bubble made after a label of colour 14 still reflects: the
+// environment layer its model shares keeps its sphere mapping.
+TEST_F(BubbleVisual, RockColouredLabelLeavesTheBubblesReflectionAlone) {
+  const uint64_t environmentFlags = 0x1103000003ull;
+  ORefPtr<OTexture> environment = gResources.GetTexture(kTexEnvironment);
+  environment->image = ORefPtr<OTexObject>(new OTexObject);
+  environment->flags = environmentFlags;
+  // As the game loads it: the bubble body carries the environment layer.
+  OMaterial* sphere = FirstChildMaterial(gResources.GetModel(kModelSphere).Get());
+  ASSERT_NE(sphere, nullptr);
+  sphere->AddTexture(environment);
+
+  auto label = Make(kBonusFinishLevel, 14);
+  label->SetColour(14);
+  auto bubble = Make(0, 2);
+  OMaterial* body = bubble->BodyMaterial();
+  ASSERT_EQ(1, body->GetTextureCount());
+  EXPECT_EQ(environmentFlags, body->GetTexture(0)->flags);
+  EXPECT_EQ(environmentFlags, environment->flags);
 }
 
 // Wobbling swings the applied scale between 0.7 and 1.01 of the target for

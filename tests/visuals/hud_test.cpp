@@ -112,6 +112,45 @@ TEST_F(Hud, BonusPanelIconAddedAgainWhileLeaving) {
   EXPECT_GT(fresh->m_model->GetAxis(0).Length(), 0.1f);
 }
 
+// Icons A, B, C; B leaves; a fourth kind comes: while B still bursts the new
+// icon goes after C, once B is gone it takes B's place. The icons that stay
+// never move, and no two icons ever share a place.
+TEST_F(Hud, BonusPanelNewIconTakesTheFirstFreePlace) {
+  struct Case {
+    const char* name;
+    bool waitForTheLeaver;
+    double newX;  // in places from the row's start
+  } cases[] = {{"B still bursting", false, 3.0}, {"B gone", true, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GVBonusPanel panel;
+    panel.SetPosition(-5.0, -3.0);
+    panel.AddIcon(2, 1);
+    panel.AddIcon(4, 1);
+    panel.AddIcon(6, 1);
+    GVBubble* a = panel.icons[0];
+    GVBubble* cIcon = panel.icons[2];
+    panel.RemoveIcon(4);
+    panel.Update(10.0);
+    if (c.waitForTheLeaver)
+      for (int i = 0; i < 300 && panel.icons.size() > 2; ++i) panel.Update(10.0);
+    ASSERT_EQ(panel.icons.size(), c.waitForTheLeaver ? 2u : 3u);
+    panel.AddIcon(8, 1);
+    GVBubble* d = panel.icons.back();
+    EXPECT_EQ(d->m_kind, 8);
+    EXPECT_NEAR(d->Position().x, -5.0 + c.newX * 1.47, 1e-5);
+    EXPECT_NEAR(a->Position().x, -5.0, 1e-5);
+    EXPECT_NEAR(cIcon->Position().x, -5.0 + 2 * 1.47, 1e-5);
+    for (size_t i = 0; i < panel.icons.size(); ++i)
+      for (size_t j = i + 1; j < panel.icons.size(); ++j)
+        EXPECT_GT(std::fabs(panel.icons[i]->Position().x - panel.icons[j]->Position().x), 1.0)
+            << "icons " << i << " and " << j;
+    // A fifth kind after that takes the next free place.
+    panel.AddIcon(9, 1);
+    EXPECT_NEAR(panel.icons.back()->Position().x, -5.0 + (c.waitForTheLeaver ? 3.0 : 4.0) * 1.47, 1e-5);
+  }
+}
+
 // The hint line keeps to the screen: a long hint of two lines moves left
 // and up from its spot at (600, 10), a short one stays there.
 TEST_F(Hud, BonusPanelHintStaysOnTheScreen) {
