@@ -1,6 +1,8 @@
 // The shell's process-wide objects, in the order they are built.
 #include "game/shell/gglobals.h"
 
+#include <cstdlib>
+
 GOptions gOptions;
 
 GHiScoreTable gHiScoreTables[2];
@@ -10,7 +12,14 @@ std::string gTypedLevel;
 std::string gPublishBaseAddress = "https://scores.frelloon.example/submit.php?e=";
 std::string gPublishGameId = "pomKRLE\tjuv";
 
-std::string gPublishKey = "zorvekatplimund";
+namespace {
+std::string PublishKey() {
+  const char* set = std::getenv("FRL_PUBLISH_KEY");
+  return set && *set ? set : "zorvekatplimund";
+}
+}  // namespace
+
+std::string gPublishKey = PublishKey();
 
 bool gRussianEdition = false;
 

@@ -26,8 +26,8 @@ extern std::string gTypedLevel;
 // game identifier it knows the game by. Only the English edition publishes.
 extern std::string gPublishBaseAddress;
 extern std::string gPublishGameId;
-// The key the score service knows the game's submissions by; fixed in the
-// program.
+// The key the score service knows the game's submissions by. The
+// environment variable FRL_PUBLISH_KEY replaces it.
 extern std::string gPublishKey;
 
 // Set by the edition's entry before anything else runs: true in the Russian
