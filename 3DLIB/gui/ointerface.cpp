@@ -113,6 +113,10 @@ void OInterface::OnMouseMove(int x, int y, bool* handled) {
     hovered->OnMouseMove(x, y, handled);
     return;
   }
+  Hover(hit, x, y, handled);
+}
+
+void OInterface::Hover(OControl* hit, int x, int y, bool* handled) {
   if (hovered) hovered->SetState(kStateHovered, false);
   hovered = hit;
   if (hit) {
@@ -120,6 +124,14 @@ void OInterface::OnMouseMove(int x, int y, bool* handled) {
     hit->OnMouseMove(x, y, handled);
     if (*handled && hovered == hit) hit->SetState(kStateHovered, true);
   }
+}
+
+void OInterface::HoverAtPointer() {
+  const int x = static_cast<int>(mouseX), y = static_cast<int>(mouseY);
+  OControl* hit = HitTest(x, y);
+  if (hit == hovered) return;
+  bool handled = true;
+  Hover(hit, x, y, &handled);
 }
 
 void OInterface::OnDown(int key, bool* handled) {
@@ -131,6 +143,9 @@ void OInterface::OnDown(int key, bool* handled) {
   }
   keys[key].order = ++orderCounter;
   if (IsMouseButton(key)) {
+    // The press acts on the control under the pointer now: one may have
+    // appeared there, or gone, since the pointer last moved.
+    HoverAtPointer();
     if (hovered) hovered->OnDown(key, handled);
     if (*handled && hovered)
       hovered->SetState(key == kKeyLButton ? kStatePressed | kStateCapture : kStatePressed, true);

@@ -72,6 +72,13 @@ class OInterface : public OGroupControl {
 
  private:
   bool Walk(bool forward);
+  // hit becomes the hovered control (the old one loses the hover bit; the
+  // new one is told of the pointer and takes the bit unless it clears the
+  // handled flag).
+  void Hover(OControl* hit, int x, int y, bool* handled);
+  // Finds the control under the stored pointer position again and makes it
+  // the hovered one, as a move to the same place would.
+  void HoverAtPointer();
   bool releasing;
 };
 

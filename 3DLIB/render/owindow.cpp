@@ -227,6 +227,13 @@ void OWindow::HandleEvent(const platform::Event& ev) {
   // The window's own handler runs first; the interface is read afterwards,
   // since a handler may attach another one.
   auto iface = [this]() { return gInterfaceCalls ? interface_ : nullptr; };
+  // A press acts where it happens: the tree learns the press point first,
+  // since no move may have told it (a tree attached under a resting pointer
+  // knows no position yet).
+  auto pointAt = [&](OInterface* i) {
+    gInterfaceCalls->mouseMove(i, ev.x, gInterfaceCalls->toInterfaceY(i, ev.y), &handled);
+    handled = true;
+  };
   switch (ev.kind) {
     case EventKind::MouseMove:
       mouseX = ev.x;
@@ -238,11 +245,17 @@ void OWindow::HandleEvent(const platform::Event& ev) {
     case EventKind::ButtonDown:
       if (ev.button == 1) {
         OnLMouseDown(ev.x, ev.y);
-        if (OInterface* i = iface()) gInterfaceCalls->down(i, 1, &handled);
+        if (OInterface* i = iface()) {
+          pointAt(i);
+          gInterfaceCalls->down(i, 1, &handled);
+        }
         platform::SetMouseCapture(true);
       } else if (ev.button == 2) {
         OnRMouseDown(ev.x, ev.y);
-        if (OInterface* i = iface()) gInterfaceCalls->down(i, 2, &handled);
+        if (OInterface* i = iface()) {
+          pointAt(i);
+          gInterfaceCalls->down(i, 2, &handled);
+        }
       }
       break;
     case EventKind::ButtonUp:

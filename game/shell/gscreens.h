@@ -146,6 +146,10 @@ class GHiScoreWnd : public GInterface {
   bool Setup(OMainWindow* window, int flag, int next, int extra, const char* layout) override;
   void OnDown(int key, bool* handled) override;
   void OnChildDown(OControl* child, int key, bool* handled) override;
+  // A character typed into the untouched name field replaces the old name,
+  // whether a key press came before it or not (compose keys, input
+  // methods and on-screen keyboards send text alone).
+  void OnChildChar(OControl* child, int ch, bool* handled) override;
   void OnChildClick(OControl* child, int key, bool* handled) override;
 
   O3DButton* okButton = nullptr;

@@ -112,6 +112,16 @@ void GHiScoreWnd::OnChildDown(OControl* child, int key, bool* handled) {
   OGroupControl::OnChildDown(child, key, handled);
 }
 
+void GHiScoreWnd::OnChildChar(OControl* child, int ch, bool* handled) {
+  // The field inserts the character after this returns: the old name goes
+  // first, and only once, so nothing typed is lost.
+  if (nameUntouched && child && child == nameField) {
+    nameUntouched = false;
+    nameField->SetText("");
+  }
+  GInterface::OnChildChar(child, ch, handled);
+}
+
 void GHiScoreWnd::OnChildClick(OControl* child, int key, bool* handled) {
   GInterface::OnChildClick(child, key, handled);
   if (nameUntouched && child && child == nameField) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -415,5 +416,67 @@ TEST(Interface, WindowEventsReachTheControlsWithYFlipped) {
   EXPECT_EQ(std::find(t.log.begin(), t.log.end(), "B click 1"), t.log.end());
   EXPECT_EQ(t.b->GetState() & 0x380, 0u);
   EXPECT_EQ(t.root.downCount, 0);
+  w.SetInterface(nullptr);
+}
+
+TEST(Interface, PressActsOnTheControlUnderARestingPointer) {
+  struct Case {
+    const char* what;
+    // Run with the pointer resting at (5, 5) over A's place, before the press.
+    void (*change)(OInterface& root, RecControl* a, RecControl* b, Log* log);
+  };
+  const Case cases[] = {
+      {"made under the pointer",
+       [](OInterface& root, RecControl* a, RecControl*, Log*) { root.AddChild(a); }},
+      {"shown where the clicked one hid itself",
+       [](OInterface& root, RecControl* a, RecControl* b, Log* log) {
+         root.AddChild(b);
+         root.AddChild(a);
+         a->SetState(0x4, false);
+         bool handled = true;
+         root.OnMouseMove(5, 5, &handled);
+         handled = true;
+         root.OnDown(1, &handled);
+         handled = true;
+         root.OnUp(1, &handled);
+         ASSERT_EQ(log->back(), "B changed +0 -100");
+         b->SetState(0x4, false);
+         a->SetState(0x4, true);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Log log;
+    OInterface root;
+    root.SetSize(100, 100);
+    auto* a = new RecControl(&log, "A", 0, 0, 10, 10);
+    auto* b = new RecControl(&log, "B", 0, 0, 10, 10);
+    bool handled = true;
+    root.OnMouseMove(5, 5, &handled);
+    k.change(root, a, b, &log);
+    log.clear();
+    handled = true;
+    root.OnDown(1, &handled);
+    handled = true;
+    root.OnUp(1, &handled);
+    EXPECT_NE(std::find(log.begin(), log.end(), "A click 1"), log.end());
+    EXPECT_EQ(root.hovered, a);
+    EXPECT_EQ(root.active, a);
+    if (!b->parent) delete b;
+  }
+}
+
+TEST(Interface, TreeAttachedUnderARestingPointerTakesThePress) {
+  TwoButtons t;
+  BareWindow w;
+  w.SizeChanged(200, 100);
+  using K = platform::EventKind;
+  // The pointer moved over B's place before the tree was attached.
+  w.HandleEvent(MakeEvent(K::MouseMove, 25, 95));
+  w.SetInterface(&t.root);
+  w.HandleEvent(MakeEvent(K::ButtonDown, 25, 95, 1));
+  w.HandleEvent(MakeEvent(K::ButtonUp, 25, 95, 1));
+  EXPECT_NE(std::find(t.log.begin(), t.log.end(), "B click 1"), t.log.end());
+  EXPECT_EQ(t.root.active, t.b);
   w.SetInterface(nullptr);
 }

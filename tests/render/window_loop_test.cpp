@@ -222,9 +222,9 @@ TEST(MainLoop, InterfaceGetsInputAfterTheWindowAndUpdatesBeforeTheFrame) {
   const std::vector<std::string> expected = {
       "iface size 1024x768",
       "move 10,0", "iface move 10,767",
-      "ldown 1,0", "iface down 1",
+      "ldown 1,0", "iface move 1,767", "iface down 1",  // the press point first
       "lup", "iface up 1",
-      "rdown", "iface down 2",
+      "rdown", "iface move 2,767", "iface down 2",
       "key 65 m3", "iface down 65",
       "char -26", "iface char 230",
       "wheel 0",
@@ -250,7 +250,7 @@ TEST(MainLoop, APressThatAttachesAnInterfaceReachesTheNewOne) {
   ScriptedSource source({With(1, EventKind::ButtonDown, 1)}, &log);
   w.Run(source);
   EXPECT_EQ((std::vector<std::string>{"iface size 0x0", "iface release"}), oldLog);
-  EXPECT_EQ((std::vector<std::string>{"iface size 0x0", "iface down 1"}), newLog);
+  EXPECT_EQ((std::vector<std::string>{"iface size 0x0", "iface move 1,-1", "iface down 1"}), newLog);
   SetInterfaceCalls(nullptr);
 }
 

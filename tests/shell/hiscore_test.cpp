@@ -1,15 +1,25 @@
-// The hi-score tables and "top.dat".
+// The hi-score tables and "top.dat"; the name typed on the entry screen.
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/oencryptedfile.h"
 #include "foundation/ofilekeys.h"
 #include "foundation/opropertyset.h"
+#include "game/shell/gedition.h"
+#include "game/shell/gglobals.h"
 #include "game/shell/ghiscoretable.h"
+#include "game/shell/gscreens.h"
+#include "game/shell/omainwindow.h"
+#include "gui/ointerface.h"
 #include "platform/oplatform.h"
+#include "platform/sdl/osdlevents.h"
+#include "shell/shell_folder.h"
 
 namespace {
 
@@ -179,6 +189,103 @@ TEST_F(HiScoreFile, OverlongStoredNamesAreCut) {
   EXPECT_EQ(std::string(t.name[0]), std::string(29, 'y'));
   EXPECT_EQ(t.score[0], 7);
   EXPECT_STREQ(t.name[1], "");  // a missing name is empty
+}
+
+// The entry screen fed as the player's system feeds the game: SDL events in
+// SDL's queue, taken by the game's own event source and handed to the main
+// window, which passes them to the screen's controls.
+class TypedName : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.ok());
+    saved_ = gOptions;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  }
+  void TearDown() override {
+    gMainWindow.SetInterface(nullptr);
+    delete gModalRoot;
+    gModalRoot = nullptr;
+    gCurrentScreen = nullptr;
+    gOptions = saved_;
+    SetUpEdition(GEdition::kEnglish);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  }
+  // The entry screen of the given edition, shown, with the last name in it.
+  GHiScoreWnd* Open(bool russian, const char* lastName) {
+    SetUpEdition(russian ? GEdition::kRussian : GEdition::kEnglish);
+    const std::string data = std::string(FRL_BINARY_DIR) + (russian ? "/game-ru/DATA" : "/game/DATA");
+    unlink("DATA");
+    EXPECT_EQ(symlink(data.c_str(), "DATA"), 0) << data;
+    platform::RemoveFile(kHiScoreFileName);
+    gOptions.GameKind = 1;
+    gOptions.iScore = 4200;
+    std::snprintf(gOptions.iPlayerName, sizeof gOptions.iPlayerName, "%s", lastName);
+    EXPECT_TRUE(gMainWindow.ShowScreen(5));
+    auto* screen = dynamic_cast<GHiScoreWnd*>(gCurrentScreen);
+    if (!screen) return nullptr;
+    screen->Update(700.0f);  // the zoom-in ends
+    EXPECT_EQ(screen->GetScreenState(), 2);
+    return screen;
+  }
+  static void Deliver(const std::vector<SDL_Event>& events) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (SDL_Event e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    platform::Event ev;
+    while (platform::SystemEvents().Poll(&ev)) gMainWindow.HandleEvent(ev);
+  }
+  static SDL_Event Text(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+    return e;
+  }
+  static SDL_Event Key(bool down, SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    return e;
+  }
+  // A key press with the text it types, as a keyboard without an input
+  // method sends it.
+  static std::vector<SDL_Event> Typed(SDL_Scancode sc, const char* utf8) {
+    return {Key(true, sc), Text(utf8), Key(false, sc)};
+  }
+
+  ShellFolder folder_{"shell-typed-name"};
+  GOptions saved_;
+};
+
+TEST_F(TypedName, FirstCharacterReplacesTheLastNameWhateverSentIt) {
+  struct Row {
+    const char* what;
+    bool russian;
+    std::vector<std::vector<SDL_Event>> input;
+    const char* name;  // in the edition's code page
+  };
+  const Row rows[] = {
+      {"words of text alone (input method) around a Space key", true,
+       {{Text("\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA")},  // Ёжик
+        Typed(SDL_SCANCODE_SPACE, " "),
+        {Text("\xD0\x9F\xD1\x91\xD1\x82\xD1\x80")}},  // Пётр
+       "\xA8\xE6\xE8\xEA \xCF\xB8\xF2\xF0"},
+      {"text alone (on-screen keyboard) first, then keys", false,
+       {{Text("Zo")}, Typed(SDL_SCANCODE_SPACE, " "), Typed(SDL_SCANCODE_A, "A"), {Text("nn")}},
+       "Zo Ann"},
+      {"keys first", false, {Typed(SDL_SCANCODE_A, "A"), Typed(SDL_SCANCODE_L, "l"), {Text("!")}}, "Al!"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    GHiScoreWnd* entry = Open(row.russian, "Old Name");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_STREQ(entry->nameField->caption->GetText(), "Old Name");
+    for (const auto& events : row.input) Deliver(events);
+    EXPECT_STREQ(entry->nameField->caption->GetText(), row.name);
+    Deliver({Key(true, SDL_SCANCODE_RETURN), Key(false, SDL_SCANCODE_RETURN)});  // OK
+    EXPECT_STREQ(gOptions.iPlayerName, row.name);
+    EXPECT_EQ(gOptions.iLastHiScoreRow, 0);
+  }
+  platform::RemoveFile(kHiScoreFileName);
 }
 
 }  // namespace
