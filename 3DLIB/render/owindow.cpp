@@ -234,7 +234,10 @@ int OWindow::Run(platform::EventSource& source) {
 
 bool OWindow::SwapPacesNextFrame() const {
   if (!frameSwapped_ || displayPeriod <= 0.0) return false;
-  return swapWaits_ || framesSinceSample_ >= kFramesBetweenSamples;
+  if (swapWaits_) return true;
+  // A sample frame, where its swap can tell: frames may come faster than
+  // the display.
+  return framesSinceSample_ >= kFramesBetweenSamples && frameInterval < kQuickShare * displayPeriod;
 }
 
 void OWindow::SwapReturned() {
