@@ -13,6 +13,15 @@
 
 namespace {
 const OInterfaceCalls* gInterfaceCalls = nullptr;
+
+// A swap that returns sooner than this share of the display period after
+// the one before, with nothing slept between them, did not wait for the
+// retrace. Some in a row (a driver may queue a frame or two without waiting)
+// decide it; then every so many frames one runs without the sleep to see
+// whether the swap holds it back after all.
+constexpr double kQuickShare = 0.8;
+constexpr int kQuickSwapsToDecide = 3;
+constexpr int kFramesBetweenSamples = 30;
 }
 
 void SetInterfaceCalls(const OInterfaceCalls* calls) { gInterfaceCalls = calls; }
@@ -111,6 +120,7 @@ bool OWindow::Create(const char* t, const char* className, int w, int h, int sho
   platform::GetClientSize(native, &width, &height);
   ReadDisplayPeriod();
   platform::SetSizeListener(native, [this](int cw, int ch) { SizeChanged(cw, ch); });
+  platform::SetSwapListener(native, [this]() { SwapReturned(); });
   render_log::Write("OnCreate ");
   if (OnCreate()) {
     render_log::Write("Ok");
@@ -125,6 +135,7 @@ void OWindow::DestroyNativeWindow() {
   hwnd = false;
   if (native) {
     platform::SetSizeListener(native, nullptr);
+    platform::SetSwapListener(native, nullptr);
     ForgetScreenModeWindow(native);
     platform::DestroyNativeWindow(native);
     native = nullptr;
@@ -185,7 +196,8 @@ int OWindow::Run(platform::EventSource& source) {
     if (source.Poll(&ev)) {
       HandleEvent(ev);
     } else {
-      const double interval = std::max(frameInterval, displayPeriod);
+      const bool swapPaced = SwapPacesNextFrame();
+      const double interval = swapPaced ? frameInterval : std::max(frameInterval, displayPeriod);
       double now = Now();
       double elapsed = now - lastFrameTime;
       if (idleWait && elapsed > 8.0) {
@@ -195,8 +207,16 @@ int OWindow::Run(platform::EventSource& source) {
       }
       if (elapsed >= interval) {
         lastFrameTime = now;
+        // The time from the last frame's swap to this one's tells whether
+        // the swap waits, when nothing was slept between them and the
+        // frame interval lets frames come faster than the display.
+        measuring_ = swapPaced && displayPeriod > 0.0 && frameInterval < kQuickShare * displayPeriod;
+        framesSinceSample_ = measuring_ ? 0 : framesSinceSample_ + 1;
+        previousSwapReturn_ = lastSwapReturn_;
+        frameSwapped_ = swappedInFrame_ = false;
         if (interface_ && gInterfaceCalls) gInterfaceCalls->update(interface_, static_cast<float>(elapsed));
         OnFrame(elapsed);
+        measuring_ = false;
       } else {
         // Nothing to do before the next frame is due: sleep until then, or
         // until input arrives (it is handled on the next pass, at once).
@@ -210,6 +230,32 @@ int OWindow::Run(platform::EventSource& source) {
   hwnd = false;
   render_log::Write("Close3D");
   return quitCode_;
+}
+
+bool OWindow::SwapPacesNextFrame() const {
+  if (!frameSwapped_ || displayPeriod <= 0.0) return false;
+  if (swapWaits_) return true;
+  // A sample frame, where its swap can tell: frames may come faster than
+  // the display.
+  return framesSinceSample_ >= kFramesBetweenSamples && frameInterval < kQuickShare * displayPeriod;
+}
+
+void OWindow::SwapReturned() {
+  const double now = Now();
+  if (measuring_ && !swappedInFrame_) {
+    const bool quick = now - previousSwapReturn_ < kQuickShare * displayPeriod;
+    if (swapWaits_) {
+      quickSwaps_ = quick ? quickSwaps_ + 1 : 0;
+      if (quickSwaps_ >= kQuickSwapsToDecide) {
+        swapWaits_ = false;
+        quickSwaps_ = 0;
+      }
+    } else if (!quick) {
+      swapWaits_ = true;  // the swap held the sample frame back to the retrace
+    }
+  }
+  swappedInFrame_ = frameSwapped_ = true;
+  lastSwapReturn_ = now;
 }
 
 void OWindow::SizeChanged(int w, int h) {

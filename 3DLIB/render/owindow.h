@@ -88,6 +88,13 @@ class OWindow {
   // Takes a new client size: OnResize and the interface's SetSize when it
   // changed.
   void SizeChanged(int w, int h);
+  // A buffer swap of the window has just returned (the native window calls
+  // it after each of its swaps). Tells the loop whether the swap waits for
+  // the vertical retrace.
+  void SwapReturned();
+  // Whether the buffer swap is taken to wait for the retrace, so that it,
+  // not a sleep, paces the frames.
+  bool SwapWaitsForRetrace() const { return swapWaits_; }
   // The window's icon from a TGA file; false (and a log line) when it
   // cannot be read.
   bool SetIcon(const char* tgaPath);
@@ -109,10 +116,13 @@ class OWindow {
   std::string title;
   double frameInterval = 1.0;
   // The display's frame period in ms (0: none known, as without a native
-  // window). The loop runs no more passes than the display shows, as it does
-  // by itself where the buffer swap waits for the vertical retrace; where it
-  // does not (a software renderer, a server without retrace, a driver with
-  // the wait turned off) the frames past that rate would only burn the CPU.
+  // window). Where the buffer swap waits for the vertical retrace, the swap
+  // paces the loop: the next frame starts as soon as the swap returns, so
+  // that a frame started a little late does not miss the next retrace and
+  // halve the rate. Where it does not wait (a software renderer, a server
+  // without retrace, a driver with the wait turned off) the loop sleeps so
+  // that frames come no faster than this period: those past the display's
+  // rate would only burn the CPU.
   double displayPeriod = 0.0;
   double lastFrameTime = 0.0;
   unsigned style = 0;
@@ -127,6 +137,23 @@ class OWindow {
   OInterface* interface_ = nullptr;
 
  private:
+  // Whether the next frame may start without sleeping to the display period.
+  bool SwapPacesNextFrame() const;
+
   bool quitTaken_ = false;
   int quitCode_ = 0;
+  // Taken to wait until swaps come back sooner than the display can show
+  // them; then a sample frame now and then checks it again.
+  bool swapWaits_ = true;
+  // The last frame ended with a swap, which returned at lastSwapReturn_.
+  bool frameSwapped_ = false;
+  double lastSwapReturn_ = 0.0;
+  // Of the frame running: started right after the last frame's swap
+  // without sleeping to the display period (so the time between the two
+  // swaps says whether the swap waited), and whether it has swapped yet.
+  bool measuring_ = false;
+  bool swappedInFrame_ = false;
+  double previousSwapReturn_ = 0.0;
+  int quickSwaps_ = 0;        // swaps in a row back sooner than the display
+  int framesSinceSample_ = 0;  // frames slept to the period since a sample
 };

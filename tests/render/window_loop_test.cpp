@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -183,6 +185,93 @@ TEST(MainLoop, PacingAndIdleWait) {
     EXPECT_EQ(0, w.Run(source)) << r.what;
     EXPECT_EQ(r.expected, log) << r.what;
     EXPECT_FALSE(w.IsOpen());
+  }
+}
+
+// Frames on the fake clock: each works for workMs, then swaps its buffers.
+// A waiting swap returns at the display's next retrace (after the first
+// `queued` swaps, which a driver may take at once), another at once.
+class SwappingWindow : public OWindow {
+ public:
+  SwappingWindow(double workMs, bool swapWaits, int queued, double periodMs)
+      : OWindow(nullptr, 0, 0, -1, -1), work_(workMs), waits_(swapWaits), queued_(queued), period_(periodMs) {
+    hwnd = true;
+  }
+  void OnFrame(double) override {
+    double& now = fake_clock::Get().nowMs;
+    starts.push_back(now);
+    now += work_;
+    if (waits_ && static_cast<int>(starts.size()) > queued_) now = std::ceil(now / period_ - 1e-9) * period_;
+    SwapReturned();
+  }
+  std::vector<double> starts;
+
+ private:
+  double work_;
+  bool waits_;
+  int queued_;
+  double period_;
+};
+
+// No input; a sleep lasts half a millisecond longer than asked, as the
+// system's do; the loop ends at endMs.
+class IdleSource : public platform::EventSource {
+ public:
+  explicit IdleSource(double endMs) : end_(endMs) {}
+  bool Poll(Event* out) override {
+    if (fake_clock::Get().nowMs < end_) return false;
+    out->kind = EventKind::Quit;
+    return true;
+  }
+  bool WaitForInput(int timeoutMs) override {
+    fake_clock::Get().nowMs += timeoutMs + 0.5;
+    return false;
+  }
+
+ private:
+  double end_;
+};
+
+TEST(MainLoop, TheSwapPacesFramesWhereItWaitsForTheRetraceAndASleepWhereItDoesNot) {
+  const double period = 1000.0 / 60.0;
+  struct Row {
+    const char* what;
+    double workMs;
+    bool swapWaits;
+    int queued;
+  };
+  const Row rows[] = {
+      {"a waiting swap, 12 ms of work", 12.0, true, 0},
+      {"a waiting swap, 2 ms of work", 2.0, true, 0},
+      {"a waiting swap that takes its first four frames at once, 12 ms of work", 12.0, true, 4},
+      {"a swap that returns at once, 12 ms of work", 12.0, false, 0},
+      {"a swap that returns at once, 2 ms of work", 2.0, false, 0},
+  };
+  for (const Row& r : rows) {
+    fake_clock::Scope clock;
+    fake_clock::Get().nowMs = 0.3;  // the loop starts a little after a retrace
+    SwappingWindow w(r.workMs, r.swapWaits, r.queued, period);
+    w.SetFrameInterval(5.0, false);
+    w.displayPeriod = period;
+    IdleSource source(2100.0);
+    w.Run(source);
+    // The second simulated second (retraces 60 to 119 and the time after each).
+    int frames = 0;
+    double longestGap = 0.0;
+    for (size_t i = 0; i < w.starts.size(); ++i) {
+      if (w.starts[i] < 1000.0 - period / 2 || w.starts[i] >= 2000.0 - period / 2) continue;
+      ++frames;
+      if (i > 0) longestGap = std::max(longestGap, w.starts[i] - w.starts[i - 1]);
+    }
+    EXPECT_EQ(r.swapWaits, w.SwapWaitsForRetrace()) << r.what;
+    if (r.swapWaits) {
+      // Every retrace shows a frame: none starts late enough to miss one.
+      EXPECT_EQ(60, frames) << r.what;
+      EXPECT_LT(longestGap, period + 0.01) << r.what;
+    } else {
+      EXPECT_LE(frames, 60) << r.what;
+      EXPECT_GE(frames, 55) << r.what;
+    }
   }
 }
 

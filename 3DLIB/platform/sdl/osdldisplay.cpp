@@ -75,6 +75,21 @@ class SdlDisplayImpl : public Display {
     if (!FindMode(DisplayOf(w), mode, fields, &chosen)) return false;
     if (SDL_SetWindowDisplayMode(s, &chosen) != 0) return false;
     SetPictureSize(w, 0, 0);
+    // The window first takes the mode's size at the screen's corner itself:
+    // without a window manager the full-screen request alone leaves it where
+    // it was at its former size (a window of 800x600 stays one), while the
+    // game draws the mode's picture and maps the mouse for that size.
+    const Uint32 anyFullscreen = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(s, &cw, &ch);
+    const bool already = (SDL_GetWindowFlags(s) & anyFullscreen) == SDL_WINDOW_FULLSCREEN && cw == chosen.w &&
+                         ch == chosen.h;
+    SDL_Rect bounds;
+    if (!already && SDL_GetDisplayBounds(DisplayOf(w), &bounds) == 0) {
+      if (SDL_GetWindowFlags(s) & anyFullscreen) SDL_SetWindowFullscreen(s, 0);
+      SDL_SetWindowPosition(s, bounds.x, bounds.y);
+      SDL_SetWindowSize(s, chosen.w, chosen.h);
+    }
     if (SDL_SetWindowFullscreen(s, SDL_WINDOW_FULLSCREEN) != 0) return false;
     NotifySize(w);
     return true;

@@ -13,6 +13,7 @@ class Window {
  public:
   SDL_Window* sdl = nullptr;
   std::function<void(int, int)> sizeListener;
+  std::function<void()> swapListener;
   int lastW = -1, lastH = -1;
   int glAttempt = 0;
   int pictureW = 0, pictureH = 0;  // a scaled picture's size; 0: none
@@ -175,6 +176,10 @@ void SetSizeListener(Window* w, std::function<void(int, int)> listener) {
   if (w) w->sizeListener = std::move(listener);
 }
 
+void SetSwapListener(Window* w, std::function<void()> listener) {
+  if (w) w->swapListener = std::move(listener);
+}
+
 void NotifySize(Window* w) {
   if (!w) return;
   int cw, ch;
@@ -214,7 +219,9 @@ void DeleteGLContext(GLContext context) {
 }
 
 void SwapWindowBuffers(Window* w) {
-  if (w) SDL_GL_SwapWindow(w->sdl);
+  if (!w) return;
+  SDL_GL_SwapWindow(w->sdl);
+  if (w->swapListener) w->swapListener();
 }
 
 bool SetSwapInterval(int interval) {

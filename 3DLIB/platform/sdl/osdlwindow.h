@@ -74,6 +74,8 @@ void SetMouseCapture(bool on);
 // Called synchronously whenever the layer itself changes the window's size.
 void SetSizeListener(Window* w, std::function<void(int width, int height)> listener);
 void NotifySize(Window* w);
+// Called after every buffer swap of the window has returned.
+void SetSwapListener(Window* w, std::function<void()> listener);
 
 // ---- OpenGL contexts ----------------------------------------------------------
 using GLContext = void*;
