@@ -89,11 +89,9 @@ bool Fits(const std::string& text, const char* what, float need, float room) {
   return false;
 }
 
-// Breaks a text into lines no wider than room, between words; a run of
-// blanks (as between the two halves of a help line) is one break. A text
-// that fits stays one line.
-std::vector<std::string> Wrap(const std::string& text, const TextPainter::Style& s, float room) {
-  if (InkWidth(text, s) <= room) return {text};
+// Fills lines up to `room` wide, breaking between words; a run of blanks
+// (as between the two halves of a help line) is one break.
+std::vector<std::string> FillLines(const std::string& text, const TextPainter::Style& s, float room) {
   std::vector<std::string> lines;
   std::string line, gap;
   size_t i = 0;
@@ -116,6 +114,26 @@ std::vector<std::string> Wrap(const std::string& text, const TextPainter::Style&
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
+}
+
+// Breaks a text into lines no wider than room, as few as it can and as even
+// as they go (no lone word on a line of its own). A text that fits stays
+// one line.
+std::vector<std::string> Wrap(const std::string& text, const TextPainter::Style& s, float room) {
+  if (InkWidth(text, s) <= room) return {text};
+  std::vector<std::string> lines = FillLines(text, s, room);
+  // The narrowest measure that still takes no more lines.
+  float lo = room / float(lines.size() + 1), hi = room;
+  for (int i = 0; i < 16; ++i) {
+    const float mid = (lo + hi) / 2;
+    std::vector<std::string> tried = FillLines(text, s, mid);
+    bool fits = tried.size() <= lines.size();
+    for (const std::string& l : tried) fits = fits && InkWidth(l, s) <= mid;
+    if (fits) hi = mid;
+    else lo = mid;
+  }
+  std::vector<std::string> even = FillLines(text, s, hi);
+  return even.size() <= lines.size() ? even : lines;
 }
 
 // A caption centred on (cx, cy) in a box `room` pixels wide, broken into at
@@ -144,13 +162,19 @@ void Caption(Image& img, const std::string& english, float cx, float cy, float s
 
 // Body text: lines set left-aligned at the body size from (x0, y0), the
 // first line's centre, each broken between words to stay left of x1; all
-// must end above y1 (pixels of the picture). An empty line is a gap.
-void BodyText(Image& img, const std::vector<std::string>& english, PictureScale k, float x0, float y0, float x1, float y1) {
+// must end above y1 (pixels of the picture). An empty line is a gap. With
+// `flow` the lines are one paragraph, broken anew as a whole.
+void BodyText(Image& img, const std::vector<std::string>& english, PictureScale k, float x0, float y0, float x1, float y1,
+              bool flow) {
   const TextPainter::Style s = PlainStyle(kBodySize * k.x, kBodySize * k.y);
   const float step = kLineStep * s.pixelHeight;
-  float y = y0;
+  std::vector<std::string> texts;
   for (const std::string& e : english) {
-    const std::string text = Translate(e);
+    if (flow && !texts.empty() && !texts.back().empty() && !e.empty()) texts.back() += " " + Translate(e);
+    else texts.push_back(Translate(e));
+  }
+  float y = y0;
+  for (const std::string& text : texts) {
     for (const std::string& line : Wrap(text, s, x1 - x0)) {
       const float w = InkWidth(line, s);
       if (Fits(line, "is", w, x1 - x0) && Fits(line, "reaches down", y + s.pixelHeight * 0.5f, y1))
@@ -223,9 +247,10 @@ std::shared_ptr<Image> ButtonImage(const std::string& caption, Look look, float 
 
 // Where a panel's body text may go, in screen units from the panel's left
 // and top edges: left of `right` and above `bottom` (0: the panel's own
-// margins).
+// margins); `flow`: its lines are one paragraph.
 struct TextRoom {
   float right = 0, bottom = 0;
+  bool flow = false;
 };
 
 // A panel drawn quadW x quadH on the screen from a picture imgW pixels wide
@@ -256,7 +281,7 @@ std::shared_ptr<Image> PanelImage(int imgW, float quadW, float quadH, const std:
   if (!lines.empty()) {
     const float x1 = room.right > 0 ? room.right * k.x : w - 32.0f;
     const float y1 = room.bottom > 0 ? room.bottom * k.y : h - 24.0f;
-    BodyText(*img, lines, k, 32, textTop + kBodySize * k.y * 0.5f, x1, y1);
+    BodyText(*img, lines, k, 32, textTop + kBodySize * k.y * 0.5f, x1, y1, room.flow);
   }
   return img;
 }
@@ -597,13 +622,15 @@ void BonusInfo(const std::string& out) {
     std::vector<std::string> lines = texts[i];
     // The panel reaches down past the tick box to hold the OK button, with
     // a margin under it inside the frame.
-    // The text stays left of the bonus turning beside it and above the tick
-    // box.
-    l.Quad("bonus_panel", 0, 0, 620, 460, -4, PanelImage(512, 620, 460, pages[i].second, lines, {430, 280}));
-    CheckBox(l.root, "checkbox_", "", -200, -80, true);
-    l.root.Add(QuadNode("checkbox_pressed", -200, -80, 48, 48, 4.2f, CheckImage(true, kActive)));
-    l.root.Add(QuadNode("checkbox_empty_pressed", -200, -80, 48, 48, 4.2f, CheckImage(false, kActive)));
-    l.Quad("checkbox_label", 50, -80, 430, 48, 0, LabelImage("Don't show hints", 430, 48, true));
+    // The text, one paragraph, stays left of the bonus turning beside it and
+    // above the tick box.
+    l.Quad("bonus_panel", 0, 0, 620, 460, -4, PanelImage(512, 620, 460, pages[i].second, lines, {430, 280, true}));
+    // The tick box near the panel's left edge, its label as far as the
+    // text's column.
+    CheckBox(l.root, "checkbox_", "", -270, -80, true);
+    l.root.Add(QuadNode("checkbox_pressed", -270, -80, 48, 48, 4.2f, CheckImage(true, kActive)));
+    l.root.Add(QuadNode("checkbox_empty_pressed", -270, -80, 48, 48, 4.2f, CheckImage(false, kActive)));
+    l.Quad("checkbox_label", -54, -80, 372, 48, 0, LabelImage("Don't show hints", 372, 48, true));
     l.Button("btn_ok", "OK", 0, -162);
     // The bonus itself, turning slowly beside the text: the outer node
     // stands it up in the turned layout, the inner one spins about its Y.
