@@ -84,7 +84,7 @@ float InkWidth(const std::string& text, const TextPainter::Style& s) {
 bool Fits(const std::string& text, const char* what, float need, float room) {
   if (need <= room + 0.01f) return true;
   char detail[160];
-  std::snprintf(detail, sizeof detail, "%s %.0f pixels, its box %.0f", what, need, room);
+  std::snprintf(detail, sizeof detail, "%s %.0f pixels, its box %.0f (pixels of its picture)", what, need, room);
   NoteOverflow(text, detail);
   return false;
 }
@@ -93,7 +93,7 @@ bool Fits(const std::string& text, const char* what, float need, float room) {
 // (as between the two halves of a help line) is one break.
 std::vector<std::string> FillLines(const std::string& text, const TextPainter::Style& s, float room) {
   std::vector<std::string> lines;
-  std::string line, gap;
+  std::string line;
   size_t i = 0;
   while (i < text.size()) {
     size_t blanks = text.find_first_not_of(' ', i);
@@ -143,12 +143,12 @@ void CaptionIn(Image& img, const std::string& english, float cx, float cy, const
   const std::string text = Translate(english);
   std::vector<std::string> lines = maxLines > 1 ? Wrap(text, s, room) : std::vector<std::string>{text};
   if (int(lines.size()) > maxLines) {
-    Fits(text, "takes lines", float(lines.size()), float(maxLines));
+    NoteOverflow(text, "takes " + std::to_string(lines.size()) + " lines, its box " + std::to_string(maxLines));
     return;
   }
   const float step = s.pixelHeight * 1.05f;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (!Fits(lines[i], "is", InkWidth(lines[i], s), room)) continue;
+    if (!Fits(lines[i], "needs", InkWidth(lines[i], s), room)) continue;
     Painter().DrawCentred(img, lines[i], cx, cy + step * (float(i) - (lines.size() - 1) / 2.0f), s);
   }
 }
@@ -177,7 +177,7 @@ void BodyText(Image& img, const std::vector<std::string>& english, PictureScale 
   for (const std::string& text : texts) {
     for (const std::string& line : Wrap(text, s, x1 - x0)) {
       const float w = InkWidth(line, s);
-      if (Fits(line, "is", w, x1 - x0) && Fits(line, "reaches down", y + s.pixelHeight * 0.5f, y1))
+      if (Fits(line, "needs", w, x1 - x0) && Fits(line, "reaches down to", y + s.pixelHeight * 0.5f, y1))
         Painter().DrawCentred(img, line, x0 + w / 2, y, s);
       y += step;
     }
