@@ -26,6 +26,17 @@ for f in bin/frelloons bin/frelloons-ru share/frelloons/DATA/bubbles.cfg share/f
 done
 ls "$P"/share/metainfo/*.metainfo.xml > /dev/null || fail "no metainfo installed"
 [ ! -e "$P/share/applications/frelloons-ru.desktop" ] || fail "a desktop entry for the Russian edition"
+# The game folders hold only the game (the program, DATA, SOUNDS and the
+# icons) and the prefix each edition's data only: no leftovers of the build.
+for edition in game:frelloons game-ru:frelloons-ru; do
+  folder="${edition%%:*}" program="${edition#*:}"
+  extra="$(ls -A "$B/$folder" | grep -vx -e "$program" -e DATA -e SOUNDS -e icons)"
+  [ -z "$extra" ] || fail "the $folder folder holds more than the game:" $extra
+  extra="$(ls -A "$P/share/$program" | grep -vx -e DATA -e SOUNDS)"
+  [ -z "$extra" ] || fail "share/$program holds more than the data:" $extra
+done
+extra="$(ls -A "$P" | grep -vx -e bin -e share)"
+[ -z "$extra" ] || fail "the prefix holds more than bin and share:" $extra
 
 if [ -z "${DISPLAY:-}" ] || ! command -v xdotool > /dev/null; then echo "skipped: no display or no xdotool"; exit 0; fi
 # An X server of its own: the other tests' windows on the shared display carry

@@ -9,7 +9,8 @@
 //
 // make-data OUTDIR --lang ru makes the Russian edition's set: every caption
 // of the layouts and the game scene in Russian. A caption the Russian table
-// lacks is reported and fails the run.
+// lacks is reported and fails the run, and so is a caption whose text cannot
+// fit its box at its kind's size.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,11 @@ int main(int argc, char** argv) {
   }
   for (const std::string& caption : md::MissingCaptions()) {
     std::fprintf(stderr, "make-data: no caption in the set's language for \"%s\"\n", caption.c_str());
+    ++md::GetStats().failures;
+  }
+  for (const auto& overflow : md::OverflowingCaptions()) {
+    std::fprintf(stderr, "make-data: the caption \"%s\" does not fit its box: %s\n", overflow.first.c_str(),
+                 overflow.second.c_str());
     ++md::GetStats().failures;
   }
   const md::Stats& s = md::GetStats();

@@ -1,5 +1,6 @@
 #include "mdcaptions.h"
 
+#include <algorithm>
 #include <map>
 
 namespace md {
@@ -11,6 +12,16 @@ Language gLanguage = Language::kEnglish;
 std::set<std::string>& Missing() {
   static std::set<std::string> missing;
   return missing;
+}
+
+std::map<std::string, std::string>& Replaced() {
+  static std::map<std::string, std::string> replaced;
+  return replaced;
+}
+
+std::vector<std::pair<std::string, std::string>>& Overflows() {
+  static std::vector<std::pair<std::string, std::string>> overflows;
+  return overflows;
 }
 
 // English caption -> Russian caption (UTF-8; make-data draws with FreeType).
@@ -165,7 +176,10 @@ bool HasLatinLetter(const std::string& text) {
 
 }  // namespace
 
-void SetLanguage(Language language) { gLanguage = language; }
+void SetLanguage(Language language) {
+  gLanguage = language;
+  Replaced().clear();
+}
 
 Language CurrentLanguage() { return gLanguage; }
 
@@ -177,6 +191,8 @@ bool ParseLanguage(const std::string& code, Language* out) {
 }
 
 std::string Translate(const std::string& english) {
+  auto replaced = Replaced().find(english);
+  if (replaced != Replaced().end()) return replaced->second;
   if (gLanguage == Language::kEnglish || !HasLatinLetter(english)) return english;
   auto it = RussianTable().find(english);
   if (it != RussianTable().end()) return it->second;
@@ -185,5 +201,16 @@ std::string Translate(const std::string& english) {
 }
 
 const std::set<std::string>& MissingCaptions() { return Missing(); }
+
+void SetCaption(const std::string& english, const std::string& shown) { Replaced()[english] = shown; }
+
+void NoteOverflow(const std::string& text, const std::string& detail) {
+  // A picture drawn in several looks meets the same text in the same box
+  // more than once: it is told once.
+  const std::pair<std::string, std::string> overflow(text, detail);
+  if (std::find(Overflows().begin(), Overflows().end(), overflow) == Overflows().end()) Overflows().push_back(overflow);
+}
+
+const std::vector<std::pair<std::string, std::string>>& OverflowingCaptions() { return Overflows(); }
 
 }  // namespace md

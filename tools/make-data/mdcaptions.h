@@ -3,8 +3,10 @@
 // made, through the caption table of each language.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace md {
 
@@ -21,5 +23,15 @@ bool ParseLanguage(const std::string& code, Language* out);
 std::string Translate(const std::string& english);
 // The captions asked for that the current language's table lacks.
 const std::set<std::string>& MissingCaptions();
+
+// Shows `shown` for the English caption in the current language in place of
+// its table's text (until the language changes).
+void SetCaption(const std::string& english, const std::string& shown);
+
+// A caption whose text does not fit its box at its size: remembered with what
+// it needed, and reported like a missing caption.
+void NoteOverflow(const std::string& text, const std::string& detail);
+// Every such caption's text and detail, in the order met.
+const std::vector<std::pair<std::string, std::string>>& OverflowingCaptions();
 
 }  // namespace md

@@ -35,46 +35,152 @@ TextPainter& Painter() {
   return tp;
 }
 
-void Caption(Image& img, const std::string& english, float cx, float cy, float size, Rgba top = C(0xFFFFFF),
-             Rgba bottom = C(0xDDF4FF), Rgba outline = C(0x0B2A55), float outlineWidth = 2.5f) {
-  const std::string text = Translate(english);
+// ---- captions ---------------------------------------------------------------
+//
+// Every caption of a kind is set at one glyph size on the 1024 x 768 screen,
+// whatever the scale of its picture and in both editions: the titles of the
+// panels, the buttons' captions, the body text and the labels beside tick
+// boxes and fields. Each caption is drawn into a box; a text that cannot fit
+// its box at its size is reported and fails the run, like a caption the
+// language lacks, so that no text is squeezed or runs over its frame unseen
+// (the box is widened, the line broken or the caption shortened instead).
+constexpr float kTitleSize = 36;
+constexpr float kButtonSize = 25;
+constexpr float kBodySize = 24;
+constexpr float kLabelSize = 24;
+// Body lines step by this many glyph heights.
+constexpr float kLineStep = 1.45f;
+
+// A picture drawn quadW x quadH on the screen: its pixels per screen unit.
+struct PictureScale {
+  float x = 1, y = 1;
+};
+PictureScale ScaleOf(const Image& img, float quadW, float quadH) { return {img.w / quadW, img.h / quadH}; }
+
+TextPainter::Style CaptionStyle(float sizeX, float sizeY, Rgba top, Rgba bottom, Rgba outline, float outlineWidth) {
   TextPainter::Style s;
-  s.pixelWidth = s.pixelHeight = size;
+  s.pixelWidth = sizeX;
+  s.pixelHeight = sizeY;
   s.top = top;
   s.bottom = bottom;
   s.outline = outline;
   s.outlineWidth = outlineWidth;
-  // Shrink long captions to fit.
-  float w = Painter().Measure(text, s);
-  if (w > img.w * 0.9f) {
-    float k = img.w * 0.9f / w;
-    s.pixelWidth *= k;
-  }
-  Painter().DrawCentred(img, text, cx, cy, s);
+  return s;
 }
 
-// Plain text lines (dark on light panels).
-void TextLines(Image& img, const std::vector<std::string>& english, float x0, float y0, float size, float step,
-               Rgba colour = C(0x0B2A55)) {
-  std::vector<std::string> lines;
-  for (const std::string& l : english) lines.push_back(Translate(l));
-  TextPainter::Style s;
-  s.pixelWidth = s.pixelHeight = size;
-  s.top = s.bottom = colour;
-  s.outline = colour;
-  s.outlineWidth = 0.0f;
+// Dark text without outline or shadow, for the light panels.
+TextPainter::Style PlainStyle(float sizeX, float sizeY, Rgba colour = C(0x0B2A55)) {
+  TextPainter::Style s = CaptionStyle(sizeX, sizeY, colour, colour, colour, 0.0f);
   s.shadow = 0;
-  // Lines wider than the picture allows shrink, all together.
-  float widest = 0;
-  for (const std::string& l : lines) widest = std::max(widest, Painter().Measure(l, s));
-  float room = img.w - 2 * x0;
-  if (widest > room) {
-    s.pixelWidth *= room / widest;
-    s.pixelHeight = std::max(s.pixelWidth, s.pixelHeight * 0.85f);
+  return s;
+}
+
+// Width of a line's ink, its outline included.
+float InkWidth(const std::string& text, const TextPainter::Style& s) {
+  return Painter().Measure(text, s) + 2 * s.outlineWidth;
+}
+
+// Notes a caption that does not fit its box (pixels of its picture).
+bool Fits(const std::string& text, const char* what, float need, float room) {
+  if (need <= room + 0.01f) return true;
+  char detail[160];
+  std::snprintf(detail, sizeof detail, "%s %.0f pixels, its box %.0f (pixels of its picture)", what, need, room);
+  NoteOverflow(text, detail);
+  return false;
+}
+
+// Fills lines up to `room` wide, breaking between words; a run of blanks
+// (as between the two halves of a help line) is one break.
+std::vector<std::string> FillLines(const std::string& text, const TextPainter::Style& s, float room) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t blanks = text.find_first_not_of(' ', i);
+    if (blanks == std::string::npos) break;
+    std::string lead = text.substr(i, blanks - i);
+    size_t end = text.find(' ', blanks);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(blanks, end - blanks);
+    if (line.empty()) {
+      line = word;
+    } else if (InkWidth(line + lead + word, s) <= room) {
+      line += lead + word;
+    } else {
+      lines.push_back(line);
+      line = word;
+    }
+    i = end;
   }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Breaks a text into lines no wider than room, as few as it can and as even
+// as they go (no lone word on a line of its own). A text that fits stays
+// one line.
+std::vector<std::string> Wrap(const std::string& text, const TextPainter::Style& s, float room) {
+  if (InkWidth(text, s) <= room) return {text};
+  std::vector<std::string> lines = FillLines(text, s, room);
+  // The narrowest measure that still takes no more lines.
+  float lo = room / float(lines.size() + 1), hi = room;
+  for (int i = 0; i < 16; ++i) {
+    const float mid = (lo + hi) / 2;
+    std::vector<std::string> tried = FillLines(text, s, mid);
+    bool fits = tried.size() <= lines.size();
+    for (const std::string& l : tried) fits = fits && InkWidth(l, s) <= mid;
+    if (fits) hi = mid;
+    else lo = mid;
+  }
+  std::vector<std::string> even = FillLines(text, s, hi);
+  return even.size() <= lines.size() ? even : lines;
+}
+
+// A caption centred on (cx, cy) in a box `room` pixels wide, broken into at
+// most maxLines lines.
+void CaptionIn(Image& img, const std::string& english, float cx, float cy, const TextPainter::Style& s, float room,
+               int maxLines = 1) {
+  const std::string text = Translate(english);
+  std::vector<std::string> lines = maxLines > 1 ? Wrap(text, s, room) : std::vector<std::string>{text};
+  if (int(lines.size()) > maxLines) {
+    NoteOverflow(text, "takes " + std::to_string(lines.size()) + " lines, its box " + std::to_string(maxLines));
+    return;
+  }
+  const float step = s.pixelHeight * 1.05f;
   for (size_t i = 0; i < lines.size(); ++i) {
-    float w = Painter().Measure(lines[i], s);
-    Painter().DrawCentred(img, lines[i], x0 + w / 2, y0 + step * i, s);
+    if (!Fits(lines[i], "needs", InkWidth(lines[i], s), room)) continue;
+    Painter().DrawCentred(img, lines[i], cx, cy + step * (float(i) - (lines.size() - 1) / 2.0f), s);
+  }
+}
+
+// A caption of `size` pixels across the picture (one line, within 9/10 of
+// its width).
+void Caption(Image& img, const std::string& english, float cx, float cy, float size, Rgba top = C(0xFFFFFF),
+             Rgba bottom = C(0xDDF4FF), Rgba outline = C(0x0B2A55), float outlineWidth = 2.5f) {
+  CaptionIn(img, english, cx, cy, CaptionStyle(size, size, top, bottom, outline, outlineWidth), img.w * 0.9f);
+}
+
+// Body text: lines set left-aligned at the body size from (x0, y0), the
+// first line's centre, each broken between words to stay left of x1; all
+// must end above y1 (pixels of the picture). An empty line is a gap. With
+// `flow` the lines are one paragraph, broken anew as a whole.
+void BodyText(Image& img, const std::vector<std::string>& english, PictureScale k, float x0, float y0, float x1, float y1,
+              bool flow) {
+  const TextPainter::Style s = PlainStyle(kBodySize * k.x, kBodySize * k.y);
+  const float step = kLineStep * s.pixelHeight;
+  std::vector<std::string> texts;
+  for (const std::string& e : english) {
+    if (flow && !texts.empty() && !texts.back().empty() && !e.empty()) texts.back() += " " + Translate(e);
+    else texts.push_back(Translate(e));
+  }
+  float y = y0;
+  for (const std::string& text : texts) {
+    for (const std::string& line : Wrap(text, s, x1 - x0)) {
+      const float w = InkWidth(line, s);
+      if (Fits(line, "needs", w, x1 - x0) && Fits(line, "reaches down to", y + s.pixelHeight * 0.5f, y1))
+        Painter().DrawCentred(img, line, x0 + w / 2, y, s);
+      y += step;
+    }
   }
 }
 
@@ -110,10 +216,18 @@ Node QuadNode(const std::string& name, float cx, float cy, float w, float h, flo
 
 enum Look { kNormal, kActive, kPressed };
 
-std::shared_ptr<Image> ButtonImage(const std::string& caption, Look look, int w = 256, int h = 64) {
-  // Many screens share a button (OK, Back, ...): each picture is drawn once.
+// A whole number of fours near v.
+int Round4(float v) { return std::max(4, int(std::lround(v / 4)) * 4); }
+
+// A button drawn quadW x quadH on the screen; its picture is 256 x 64 for
+// the usual 230 x 58 and in proportion for any other size. Its caption
+// stays clear of the rounded ends.
+std::shared_ptr<Image> ButtonImage(const std::string& caption, Look look, float quadW, float quadH) {
+  const int w = Round4(256 * quadW / 230), h = Round4(64 * quadH / 58);
+  // Many screens share a button (OK, Back, ...): each picture is drawn once
+  // for the text it shows.
   static std::map<std::string, std::shared_ptr<Image>> drawn;
-  std::shared_ptr<Image>& img = drawn[caption + "|" + std::to_string(look) + "|" + std::to_string(w) + "x" + std::to_string(h)];
+  std::shared_ptr<Image>& img = drawn[Translate(caption) + "|" + std::to_string(look) + "|" + std::to_string(w) + "x" + std::to_string(h)];
   if (img) return img;
   img = std::make_shared<Image>(w, h, Rgba{1, 1, 1, 0});
   Rgba top = look == kActive ? C(0x8FF0FF) : look == kPressed ? C(0x2A9AC8) : C(0x5CD0F5);
@@ -123,14 +237,29 @@ std::shared_ptr<Image> ButtonImage(const std::string& caption, Look look, int w 
   FillRoundRect(*img, 3, 4 + off, w - 3, h - 2 + off, h * 0.42f, C(0x0B2A55, 0.9f), C(0x0B2A55, 0.9f));
   FillRoundRect(*img, 6, 6 + off, w - 6, h - 5 + off, h * 0.38f, top, bottom);
   FillRoundRect(*img, 14, 8 + off, w - 14, h * 0.42f + off, h * 0.2f, Rgba{1, 1, 1, 0.35f}, Rgba{1, 1, 1, 0.04f});
-  Caption(*img, caption, w / 2.0f, h / 2.0f + off, h * 0.52f, look == kActive ? C(0xFFFBE0) : C(0xFFFFFF),
-          look == kActive ? C(0xFFE08A) : C(0xDDF4FF));
+  const PictureScale k = ScaleOf(*img, quadW, quadH);
+  CaptionIn(*img, caption, w / 2.0f, h / 2.0f + off,
+            CaptionStyle(kButtonSize * k.x, kButtonSize * k.y, look == kActive ? C(0xFFFBE0) : C(0xFFFFFF),
+                         look == kActive ? C(0xFFE08A) : C(0xDDF4FF), C(0x0B2A55), 2.5f),
+            w - 0.5f * h);
   return img;
 }
 
-std::shared_ptr<Image> PanelImage(int w, int h, const std::string& title, const std::vector<std::string>& lines,
-                                  float textSize = 20, float titleSize = 40) {
+// Where a panel's body text may go, in screen units from the panel's left
+// and top edges: left of `right` and above `bottom` (0: the panel's own
+// margins); `flow`: its lines are one paragraph.
+struct TextRoom {
+  float right = 0, bottom = 0;
+  bool flow = false;
+};
+
+// A panel drawn quadW x quadH on the screen from a picture imgW pixels wide
+// (and as high as the panel's shape asks): a title band over body text.
+std::shared_ptr<Image> PanelImage(int imgW, float quadW, float quadH, const std::string& title,
+                                  const std::vector<std::string>& lines, TextRoom room = {}) {
+  const int w = imgW, h = Round4(imgW * quadH / quadW);
   auto img = std::make_shared<Image>(w, h, Rgba{1, 1, 1, 0});
+  const PictureScale k = ScaleOf(*img, quadW, quadH);
   FillRoundRect(*img, 2, 2, w - 2, h - 2, 28, C(0x0B2A55, 0.85f), C(0x0B2A55, 0.85f));
   FillRoundRect(*img, 7, 7, w - 7, h - 7, 24, C(0xE8FAFF, 0.94f), C(0xB8E6F5, 0.94f));
   // A few bubbles as decoration.
@@ -140,11 +269,20 @@ std::shared_ptr<Image> PanelImage(int w, int h, const std::string& title, const 
     FillCircle(*img, x, y, r, C(0xFFFFFF, 0.45f));
     FillCircle(*img, x - r * 0.3f, y - r * 0.3f, r * 0.35f, C(0xFFFFFF, 0.8f));
   }
+  float textTop = 40;
   if (!title.empty()) {
-    FillRoundRect(*img, 20, 16, w - 20, 16 + titleSize * 1.6f, 18, C(0x3FB8E8), C(0x1A6FB0));
-    Caption(*img, title, w / 2.0f, 16 + titleSize * 0.8f, titleSize);
+    const float titleH = kTitleSize * k.y;
+    FillRoundRect(*img, 20, 16, w - 20, 16 + titleH * 1.6f, 18, C(0x3FB8E8), C(0x1A6FB0));
+    // The title keeps clear of the band's rounded ends.
+    CaptionIn(*img, title, w / 2.0f, 16 + titleH * 0.8f,
+              CaptionStyle(kTitleSize * k.x, titleH, C(0xFFFFFF), C(0xDDF4FF), C(0x0B2A55), 2.5f), w - 64.0f);
+    textTop = 16 + titleH * 1.6f + 22;
   }
-  if (!lines.empty()) TextLines(*img, lines, 32, title.empty() ? 40 : 16 + titleSize * 1.6f + 22 + textSize * 0.5f, textSize, textSize * 1.45f);
+  if (!lines.empty()) {
+    const float x1 = room.right > 0 ? room.right * k.x : w - 32.0f;
+    const float y1 = room.bottom > 0 ? room.bottom * k.y : h - 24.0f;
+    BodyText(*img, lines, k, 32, textTop + kBodySize * k.y * 0.5f, x1, y1, room.flow);
+  }
   return img;
 }
 
@@ -170,8 +308,22 @@ std::shared_ptr<Image> FieldImage(Look look) {
   return img;
 }
 
-// Dark text on the light panels.
-std::shared_ptr<Image> LabelImage(const std::string& text, int w = 256, int h = 64, float size = 30) {
+// A label drawn quadW x quadH on the screen at the label size, dark on the
+// light panels: centred, or (beside a tick box) from its left end.
+std::shared_ptr<Image> LabelImage(const std::string& text, float quadW, float quadH, bool fromLeft) {
+  auto img = std::make_shared<Image>(Round4(quadW * 1.28f), Round4(quadH * 1.28f), Rgba{1, 1, 1, 0});
+  const PictureScale k = ScaleOf(*img, quadW, quadH);
+  TextPainter::Style s = fromLeft ? PlainStyle(kLabelSize * k.x, kLabelSize * k.y)
+                                  : CaptionStyle(kLabelSize * k.x, kLabelSize * k.y, C(0x0B2A55), C(0x1E4A7A),
+                                                 C(0xFFFFFF, 0.6f), 1.0f);
+  const float room = img->w - 8.0f;
+  const float w = std::min(InkWidth(Translate(text), s), room);
+  CaptionIn(*img, text, fromLeft ? 4 + w / 2 : img->w / 2.0f, img->h / 2.0f, s, room);
+  return img;
+}
+
+// A number (or sign) of `size` pixels, centred in a w x h picture.
+std::shared_ptr<Image> NumberImage(const std::string& text, int w, int h, float size) {
   auto img = std::make_shared<Image>(w, h, Rgba{1, 1, 1, 0});
   Caption(*img, text, w / 2.0f, h / 2.0f, size, C(0x0B2A55), C(0x1E4A7A), C(0xFFFFFF, 0.6f), 1.0f);
   return img;
@@ -212,7 +364,7 @@ struct Layout {
                      float w = 230, float h = 58, float d = 4) {
     const char* looks[3] = {"_normal", "_active", "_pressed"};
     for (int i = 0; i < 3; ++i)
-      g.Add(QuadNode(base + looks[i], cx, cy, w, h, d + 0.2f * i, ButtonImage(caption, Look(i)), rotated));
+      g.Add(QuadNode(base + looks[i], cx, cy, w, h, d + 0.2f * i, ButtonImage(caption, Look(i), w, h), rotated));
   }
   void Button(const std::string& base, const std::string& caption, float cx, float cy, float w = 230, float h = 58) {
     Button(root, base, caption, cx, cy, rotated, w, h);
@@ -282,13 +434,15 @@ void Logos(const std::string& out) {
   b.anims.back().times = {0, 1};
   b.anims.back().quats = {AxisAngle({0, 0, 1}, 0), AxisAngle({0, 0, 1}, 0.4f)};
   auto title = std::make_shared<Image>(1024, 256, Rgba{1, 1, 1, 0});
-  Caption(*title, "Frelloon Voyage", 512, 128, 150, C(0xFFFFFF), C(0x9CE8FF), C(0x0B2A55), 6);
+  // The title on one line, or two where it is long (the Russian one).
+  CaptionIn(*title, "Frelloon Voyage", 512, 128, CaptionStyle(96, 96, C(0xFFFFFF), C(0x9CE8FF), C(0x0B2A55), 6),
+            1024 * 0.9f, 2);
   Node& t = l.Quad("logo_title", 0, 60, 820, 205, 0, title);
   t.anims.push_back(Wobble(Anim::kScale, 4000, {{0.85f, 0.85f, 1}, {1.0f, 1.0f, 1}}));
   t.anims.back().times = {0, 1};
   t.anims.back().vectors = {{0.85f, 0.85f, 1}, {1.0f, 1.0f, 1}};
   auto line = std::make_shared<Image>(1024, 128, Rgba{1, 1, 1, 0});
-  Caption(*line, "a bubbly adventure under the sea", 512, 64, 60, C(0xFFF6C0), C(0xFFD060));
+  Caption(*line, "a bubbly adventure under the sea", 512, 64, 40, C(0xFFF6C0), C(0xFFD060));
   Node& s = l.Quad("logo_line", 0, -90, 700, 88, 0, line);
   s.matrix = Translate(0, -20, 0);
   s.mesh = ScreenQuad(0, 0, 700, 88, 0, false);
@@ -324,8 +478,9 @@ void Intro(const std::string& out) {
     FillCircle(*pic, x, y, r, C(0xFFFFFF, 0.3f));
     FillCircle(*pic, x - r * 0.3f, y - r * 0.3f, r * 0.3f, C(0xFFFFFF, 0.75f));
   }
-  Caption(*pic, "Frelloon Voyage", 512, 165, 110, C(0xFFFFFF), C(0x9CE8FF), C(0x0B2A55), 5);
-  Caption(*pic, "Pop the bubbles, help the turtle home!", 512, 255, 34, C(0xFFF6C0), C(0xFFD060));
+  CaptionIn(*pic, "Frelloon Voyage", 512, 140, CaptionStyle(96, 96, C(0xFFFFFF), C(0x9CE8FF), C(0x0B2A55), 5),
+            1024 * 0.9f, 2);
+  Caption(*pic, "Pop the bubbles, help the turtle home!", 512, 270, 30, C(0xFFF6C0), C(0xFFD060));
   l.Quad("intro_background", 0, 0, 1024, 768, -10, pic);
   Node g = MakeGroup("btn_start");
   Layout::Button(g, "btn_start", "Start", 0, -290, false, 260, 66);
@@ -334,7 +489,7 @@ void Intro(const std::string& out) {
 }
 
 void MenuPanel(Layout& l, const std::string& title, float h, float cy = 0) {
-  l.Quad("menu_panel", 0, cy, 380, h, -4, PanelImage(256, int(256 * h / 380) / 4 * 4, title, {}, 14, 26));
+  l.Quad("menu_panel", 0, cy, 420, h, -4, PanelImage(256, 420, h, title, {}));
 }
 
 void MainMenus(const std::string& out) {
@@ -353,10 +508,11 @@ void MainMenus(const std::string& out) {
   }
 }
 
+// A dialog panel `width` wide; its text stays above the buttons.
 void Dialog(const std::string& out, const std::string& file, const std::string& title, const std::vector<std::string>& lines,
-            const std::vector<std::pair<std::string, std::string>>& buttons) {
+            const std::vector<std::pair<std::string, std::string>>& buttons, float width = 620) {
   Layout l(file.substr(5, file.size() - 9));
-  l.Quad("dialog_panel", 0, 20, 620, 360, -4, PanelImage(512, 296, title, lines, 22, 34));
+  l.Quad("dialog_panel", 0, 20, width, 360, -4, PanelImage(512, width, 360, title, lines, {0, 270}));
   float x0 = -(float(buttons.size()) - 1) * 130;
   for (size_t i = 0; i < buttons.size(); ++i) l.Button(buttons[i].first, buttons[i].second, x0 + 260 * i, -110);
   Write(out, file, l);
@@ -366,28 +522,29 @@ void Help(const std::string& out) {
   Layout l("help");
   l.Backdrop();
   l.Quad("help_main_background", 0, 40, 860, 600, -4,
-         PanelImage(512, 356, "How to play",
+         PanelImage(512, 860, 600, "How to play",
                     {"Aim with the mouse and click to shoot a bubble.", "Join three or more bubbles of one colour",
                      "to pop them. Bubbles left hanging fall away.", "Bounce shots off the walls to reach tricky spots.",
                      "Clear the field to finish the level!", "", "F1: help      Esc: menu"},
-                    18, 32));
+                    {}));
   l.Quad("help_bonus_background1", 0, 40, 860, 600, -4.5f,
-         PanelImage(512, 356, "Bonus bubbles",
+         PanelImage(512, 860, 600, "Bonus bubbles",
                     {"Arrows: remove a line      x2: double score", "Arrow tile: finish the level at once",
                      "Dotted arc: show the shot's path", "Clock bomb: goes off after a while",
                      "Rainbow gem: destroy one colour", "Bomb trio: explode all the bombs",
                      "Brush: repaint a group      Star: a super shot", "Turtle: your friend lends a flipper"},
-                    16, 32));
+                    {}));
   l.Quad("help_credits_background", 0, 40, 860, 600, -5,
-         PanelImage(512, 356, "Credits", {"Frelloon Voyage 1.2", "", "Design, code, pictures and music", "made by the Frelloon crew.",
+         PanelImage(512, 860, 600, "Credits", {"Frelloon Voyage 1.2", "", "Design, code, pictures and music", "made by the Frelloon crew.",
                                           "", "Thanks for playing!"},
-                    20, 32));
+                    {}));
   // Each caption names both pages its button can open: "btn_help" the rules
   // (from the other pages) or the bonuses (from the rules), "btn_bonuses"
   // the credits or (from the credits) the bonuses.
-  l.Button("btn_help", "Rules & bonuses", -300, -320);
-  l.Button("btn_bonuses", "Credits & bonuses", 0, -320);
-  l.Button("btn_ok", "OK", 300, -320);
+  // The two long captions get wider buttons, the OK button a narrower one.
+  l.Button("btn_help", "Rules & bonuses", -295, -320, 310);
+  l.Button("btn_bonuses", "Credits & bonuses", 45, -320, 340);
+  l.Button("btn_ok", "OK", 340, -320, 200);
   Write(out, "DATA/help.krz", l);
 }
 
@@ -395,15 +552,15 @@ void History(const std::string& out) {
   Layout l("history");
   l.Backdrop();
   l.Quad("history_bkgnd_01", 0, 40, 860, 600, -4,
-         PanelImage(512, 356, "A long way home",
+         PanelImage(512, 860, 600, "A long way home",
                     {"Pokko the turtle was napping on a lily pad", "when a big wave swept her far out to sea.",
                      "Now a crowd of bubbles blocks every lagoon", "between Pokko and her home reef."},
-                    19, 32));
+                    {}));
   l.Quad("history_bkgnd_02", 0, 40, 860, 600, -4.5f,
-         PanelImage(512, 356, "Will you help?",
+         PanelImage(512, 860, 600, "Will you help?",
                     {"Pop the bubbles lagoon by lagoon", "and swim with Pokko across the map.", "Collect the bonuses and watch out",
                      "for the rocks. Good luck, sailor!"},
-                    19, 32));
+                    {}));
   l.Button("btn_skip", "Skip", -300, -320);
   l.Button("btn_next", "Next", 300, -320);
   l.Button("btn_start", "Start", 300, -320);
@@ -423,9 +580,9 @@ void Finals(const std::string& out) {
   for (const F& f : finals) {
     std::string name = std::string(f.file).substr(5);
     Layout l(name.substr(0, name.size() - 4));
-    l.Quad("final_panel", 0, 40, 640, 400, -4, PanelImage(512, 320, f.title, f.lines, 22, 36));
-    l.Button("btn_main_menu", "Main menu", -140, -120);
-    l.Button("btn_try_again", "Try again", 140, -120);
+    l.Quad("final_panel", 0, 40, 640, 400, -4, PanelImage(512, 640, 400, f.title, f.lines, {0, 320}));
+    l.Button("btn_main_menu", "Main menu", -140, -120, 250);
+    l.Button("btn_try_again", "Try again", 140, -120, 250);
     Write(out, f.file, l);
   }
 }
@@ -465,11 +622,15 @@ void BonusInfo(const std::string& out) {
     std::vector<std::string> lines = texts[i];
     // The panel reaches down past the tick box to hold the OK button, with
     // a margin under it inside the frame.
-    l.Quad("bonus_panel", 0, 0, 620, 460, -4, PanelImage(512, 380, pages[i].second, lines, 22, 34));
-    CheckBox(l.root, "checkbox_", "", -200, -80, true);
-    l.root.Add(QuadNode("checkbox_pressed", -200, -80, 48, 48, 4.2f, CheckImage(true, kActive)));
-    l.root.Add(QuadNode("checkbox_empty_pressed", -200, -80, 48, 48, 4.2f, CheckImage(false, kActive)));
-    l.Quad("checkbox_label", -20, -80, 300, 48, 0, LabelImage("Don't show hints", 256, 40, 24));
+    // The text, one paragraph, stays left of the bonus turning beside it and
+    // above the tick box.
+    l.Quad("bonus_panel", 0, 0, 620, 460, -4, PanelImage(512, 620, 460, pages[i].second, lines, {430, 280, true}));
+    // The tick box near the panel's left edge, its label as far as the
+    // text's column.
+    CheckBox(l.root, "checkbox_", "", -270, -80, true);
+    l.root.Add(QuadNode("checkbox_pressed", -270, -80, 48, 48, 4.2f, CheckImage(true, kActive)));
+    l.root.Add(QuadNode("checkbox_empty_pressed", -270, -80, 48, 48, 4.2f, CheckImage(false, kActive)));
+    l.Quad("checkbox_label", -54, -80, 372, 48, 0, LabelImage("Don't show hints", 372, 48, true));
     l.Button("btn_ok", "OK", 0, -162);
     // The bonus itself, turning slowly beside the text: the outer node
     // stands it up in the turned layout, the inner one spins about its Y.
@@ -493,10 +654,10 @@ void BonusInfo(const std::string& out) {
 
 void HiScore(const std::string& out) {
   Layout l("hi_score");
-  l.Quad("hiscore_panel", 0, 30, 640, 420, -4, PanelImage(512, 336, "New high score!", {}, 20, 36));
-  l.Quad("score_text", -200, 60, 150, 40, 0, LabelImage("Score", 256, 64, 34));
+  l.Quad("hiscore_panel", 0, 30, 640, 420, -4, PanelImage(512, 640, 420, "New high score!", {}));
+  l.Quad("score_text", -200, 60, 150, 40, 0, LabelImage("Score", 150, 40, false));
   l.Quad("edit_score", 80, 60, 330, 56, 1, FieldImage(kNormal));
-  l.Quad("name_text", -200, -30, 150, 40, 0, LabelImage("Name", 256, 64, 34));
+  l.Quad("name_text", -200, -30, 150, 40, 0, LabelImage("Name", 150, 40, false));
   l.Quad("edit_name", 80, -30, 330, 56, 1, FieldImage(kNormal));
   l.Button("btn_ok", "OK", -140, -130);
   l.Button("btn_cancel", "Cancel", 140, -130);
@@ -506,14 +667,14 @@ void HiScore(const std::string& out) {
 void Top10(const std::string& out) {
   Layout l("top_10");
   l.Backdrop();
-  l.Quad("top10_panel", 0, 40, 760, 620, -4, PanelImage(512, 418, "Top 10", {}, 20, 30));
+  l.Quad("top10_panel", 0, 40, 760, 620, -4, PanelImage(512, 760, 620, "Top 10", {}));
   for (int i = 0; i < 10; ++i) {
     char nn[16];
     std::snprintf(nn, sizeof nn, "%02d", i + 1);
     float y = 215 - i * 46;
-    l.Quad(std::string("name_text") + nn, -300, y, 60, 36, 0, LabelImage(std::to_string(i + 1) + ".", 128, 64, 40));
+    l.Quad(std::string("name_text") + nn, -300, y, 60, 36, 0, NumberImage(std::to_string(i + 1) + ".", 128, 64, 40));
     l.Quad(std::string("edit_name") + nn, -70, y, 380, 42, 1, FieldImage(kNormal));
-    l.Quad(std::string("score_text") + nn, 150, y, 36, 36, 0, LabelImage("*", 64, 64, 40));
+    l.Quad(std::string("score_text") + nn, 150, y, 36, 36, 0, NumberImage("*", 64, 64, 40));
     l.Quad(std::string("edit_score") + nn, 260, y, 180, 42, 1, FieldImage(kNormal));
   }
   l.Button("btn_clear", "Clear", -280, -320);
@@ -548,15 +709,15 @@ Node Thumb(const std::string& name, float x0, float x1, float y, Look look) {
 
 void Options(const std::string& out) {
   Layout l("options");
-  l.Quad("options_panel", 0, 30, 720, 600, -4, PanelImage(512, 426, "Options", {}, 20, 30));
+  l.Quad("options_panel", 0, 30, 720, 600, -4, PanelImage(512, 720, 600, "Options", {}));
   // Music: a box inside its own group, and its slider.
   Node music = MakeGroup("checkbox_music");
   CheckBox(music, "chkbox_", "", -280, 190, true);
   l.root.Add(std::move(music));
-  auto label = [&](const std::string& name, const std::string& text, float x, float y) {
-    auto img = std::make_shared<Image>(256, 48, Rgba{1, 1, 1, 0});
-    TextLines(*img, {text}, 4, 24, 26, 0);
-    l.Quad(name, x + 100, y, 200, 38, 0, img);
+  // A tick box's label from x, `width` wide (the rows without a slider have
+  // the panel's width).
+  auto label = [&](const std::string& name, const std::string& text, float x, float y, float width = 200) {
+    l.Quad(name, x + width / 2, y, width, 38, 0, LabelImage(text, width, 38, true));
   };
   label("label_music", "Music", -250, 190);
   label("label_sound", "Sound", -250, 120);
@@ -575,9 +736,9 @@ void Options(const std::string& out) {
   CheckBox(l.root, "chkbox_", "03", 40, 40, true);
   label("label_1024", "1024 x 768", 70, 40);
   CheckBox(l.root, "chkbox_", "04", -280, -30, true);
-  label("label_hints", "Show bonus hints", -250, -30);
+  label("label_hints", "Show bonus hints", -250, -30, 400);
   CheckBox(l.root, "chkbox_", "05", -280, -100, true);
-  label("label_full", "Full screen", -250, -100);
+  label("label_full", "Full screen", -250, -100, 400);
   l.Button("btn_back", "Back", -140, -190);
   l.Button("btn_ok", "OK", 140, -190);
   Write(out, "DATA/options.krz", l);
@@ -667,12 +828,12 @@ void WriteLayouts(const std::string& out) {
   MainMenus(out);
   Dialog(out, "DATA/pick_game.krz", "Choose your game",
          {"Casual: relax and clear the field at your pace.", "Voyage: race the tide across the map!"},
-         {{"btn_casual", "Casual"}, {"btn_voyage", "Voyage"}});
+         {{"btn_casual", "Casual"}, {"btn_voyage", "Voyage"}}, 720);
   Dialog(out, "DATA/continue.krz", "Welcome back!", {"Continue the saved game?"}, {{"btn_yes", "Yes"}, {"btn_no", "No"}});
   Dialog(out, "DATA/quit_the_game.krz", "Leaving so soon?", {"Do you really want to quit?"}, {{"btn_yes", "Yes"}, {"btn_no", "No"}});
   Dialog(out, "DATA/tutorial.krz", "Quick tips",
          {"Aim with the mouse, click to shoot.", "Three of a colour pop together.", "Bounce off the walls for trick shots!"},
-         {{"btn_ok", "OK"}});
+         {{"btn_ok", "OK"}}, 800);
   Help(out);
   History(out);
   Finals(out);
