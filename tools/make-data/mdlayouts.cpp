@@ -470,10 +470,11 @@ void BonusInfo(const std::string& out) {
     l.root.Add(QuadNode("checkbox_empty_pressed", -200, -80, 48, 48, 4.2f, CheckImage(false, kActive)));
     l.Quad("checkbox_label", -20, -80, 300, 48, 0, LabelImage("Don't show hints", 256, 40, 24));
     l.Button("btn_ok", "OK", 0, -162);
-    // The bubble, bonus or rock itself beside the text, drawn as the scene
-    // shows it in play (the screen's flat light would show a model as a
-    // blot of its colour).
-    l.Quad("bonus_picture", 215, 40, 150, 150, 2, std::make_shared<Image>(BonusPicture(int(i), 256)));
+    // The bubble, bonus or rock itself, drawn as the scene shows it in play
+    // (the screen's flat light would show a model as a blot of its colour),
+    // on the panel's right beside the tick box and the OK button, below the
+    // text, which may take the panel's whole width.
+    l.Quad("bonus_picture", 220, -104, 156, 156, 2, std::make_shared<Image>(BonusPicture(int(i), 256)));
     Write(out, "DATA/" + pages[i].first, l);
   }
 }

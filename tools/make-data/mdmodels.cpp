@@ -892,8 +892,27 @@ Image BonusPicture(int page, int size) {
   if (page == 0) view.turn = camera * RotX(-kPi / 2);
   else if (page == 10) view.turn = camera * RotX(-kPi / 2) * RotY(0.6f);
   else view.turn = camera * Scale(1, -1, -1);
-  if (page == 11) view.fill = 0.62f;  // a plain bubble is smaller than the bonus shapes
-  return RenderModel(model, view);
+  // Inside a round window of the pool's water, where the player meets it
+  // (a white bubble or a pale rock would vanish on the light panel).
+  view.fill = page == 11 ? 0.5f : 0.64f;  // a plain bubble is smaller than the bonus shapes
+  const Image shown = RenderModel(model, view);
+  Image out(size, size, Rgba{1, 1, 1, 0});
+  const float c = size / 2.0f, r = size * 0.47f;
+  FillCircle(out, c, c, r, C(0x0B2A55, 0.9f));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float dx = (x + 0.5f - c) / r, dy = (y + 0.5f - c) / r;
+      const float d = std::hypot(dx, dy);
+      const float inner = 0.93f;
+      if (d > inner + 0.02f) continue;
+      const float ripple = 0.06f * std::sin((dx * 3 + dy * 5) * 3.0f) * std::sin((dx * 4 - dy * 2) * 2.5f);
+      Rgba water = Mix(C(0x5FB8C8), C(0x1F6A88), std::clamp(0.35f + dy * 0.45f + ripple, 0.0f, 1.0f));
+      water = Mix(water, C(0x0B2A55), std::pow(d / inner, 6.0f) * 0.5f);
+      out.Over(x, y, water, std::clamp((inner + 0.02f - d) * r / 2, 0.0f, 1.0f));
+    }
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) out.Over(x, y, shown.At(x, y), 1.0f);
+  return out;
 }
 
 void WriteModels(const std::string& out) {
