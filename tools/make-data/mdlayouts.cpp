@@ -474,7 +474,7 @@ void BonusInfo(const std::string& out) {
     // (the screen's flat light would show a model as a blot of its colour),
     // on the panel's right beside the tick box and the OK button, below the
     // text, which may take the panel's whole width.
-    l.Quad("bonus_picture", 220, -104, 156, 156, 2, std::make_shared<Image>(BonusPicture(int(i), 256)));
+    l.Quad("bonus_picture", 224, -104, 148, 148, 2, std::make_shared<Image>(BonusPicture(int(i), 256)));
     Write(out, "DATA/" + pages[i].first, l);
   }
 }
