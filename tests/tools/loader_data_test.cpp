@@ -224,14 +224,17 @@ TEST(LoaderData, BonusHintPicturesStandClearOfTheControls) {
 TEST(LoaderData, BonusHintPicturesShowTheBonusLitAsInPlay) {
   struct Case {
     const char* file;
-    // Which pixels are the model's: the arrows are red, the rock and the
-    // white bubble near white.
+    // Which pixels are the model's: the arrows and the bomb red, the rock
+    // and the white bubble near white.
     bool (*ink)(int r, int g, int b);
+    // How far apart its light and its shade lie at least (the white bubble
+    // is white all over in play as well).
+    int range;
   } cases[] = {
-      {"DATA/bonus_remove_line.krz", [](int r, int g, int b) { return r > 120 && r > g + 60 && r > b + 60; }},
-      {"DATA/bonus_rock.krz", [](int r, int g, int b) { return r > 150 && g > 150 && b > 150; }},
-      {"DATA/bonus_white.krz", [](int r, int g, int b) { return r > 150 && g > 150 && b > 150; }},
-      {"DATA/bonus_timer_bomb.krz", [](int r, int g, int b) { return r > 120 && r > g + 60 && r > b + 60; }},
+      {"DATA/bonus_remove_line.krz", [](int r, int g, int b) { return r > 120 && r > g + 60 && r > b + 60; }, 80},
+      {"DATA/bonus_timer_bomb.krz", [](int r, int g, int b) { return r > 120 && r > g + 60 && r > b + 60; }, 80},
+      {"DATA/bonus_rock.krz", [](int r, int g, int b) { return r > 150 && g > 150 && b > 150; }, 80},
+      {"DATA/bonus_white.krz", [](int r, int g, int b) { return r > 150 && g > 150 && b > 150; }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -239,22 +242,24 @@ TEST(LoaderData, BonusHintPicturesShowTheBonusLitAsInPlay) {
     ASSERT_TRUE(LoadGroup(c.file, &group));
     Picture pic;
     ASSERT_TRUE(pic.Read(group, "bonus_picture"));
-    int count = 0, darkest = 255 * 3, brightest = 0, water = 0;
+    std::vector<int> shades;
+    int water = 0;
     for (int y = 0; y < pic.h; ++y)
       for (int x = 0; x < pic.w; ++x) {
         const unsigned char* p = pic.At(x, y);
         const int r = p[0], g = p[1], b = p[2];
         if (pic.image->bytesPerPixel == 4 && p[3] < 250) continue;
         if (c.ink(r, g, b)) {
-          ++count;
-          darkest = std::min(darkest, r + g + b);
-          brightest = std::max(brightest, r + g + b);
+          shades.push_back(r + g + b);
         } else if (b > r + 30 && b < 230) {
           ++water;
         }
       }
-    EXPECT_GT(count, pic.w * pic.h / 40) << "the model";
-    EXPECT_GT(brightest - darkest, 90) << "light and shade over the model";
+    ASSERT_GT(shades.size(), size_t(pic.w * pic.h / 40)) << "the model";
+    // The brightest and the darkest tenth of the model, its edges aside.
+    std::sort(shades.begin(), shades.end());
+    const int dark = shades[shades.size() / 10], light = shades[shades.size() * 9 / 10];
+    EXPECT_GE(light - dark, c.range) << "light and shade over the model";
     EXPECT_GT(water, pic.w * pic.h / 4) << "the water around it";
   }
 }
