@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -632,22 +631,11 @@ void BonusInfo(const std::string& out) {
     l.root.Add(QuadNode("checkbox_empty_pressed", -270, -80, 48, 48, 4.2f, CheckImage(false, kActive)));
     l.Quad("checkbox_label", -54, -80, 372, 48, 0, LabelImage("Don't show hints", 372, 48, true));
     l.Button("btn_ok", "OK", 0, -162);
-    // The bonus itself, turning slowly beside the text: the outer node
-    // stands it up in the turned layout, the inner one spins about its Y.
-    Node shown = MakeGroup("bonus_model");
-    shown.matrix = Translate(215, 30, 40) * RotX(-kPi / 2) * Scale(78, 78, 78);
-    Node spin = BonusModel(int(i));
-    spin.name = "bonus_model_spin";
-    spin.anims.push_back(Turn(6000, {AxisAngle({0, 1, 0}, 0), AxisAngle({0, 1, 0}, 2 * kPi / 3), AxisAngle({0, 1, 0}, 4 * kPi / 3)}));
-    // Lit by the screen's white ambient light only: the colours' ambient
-    // parts carry them.
-    std::function<void(Node&)> brighten = [&](Node& n) {
-      for (Mesh::Group& g : n.mesh.groups) g.mat.ambient = Mix(g.mat.diffuse, Rgba{1, 1, 1, 1}, 0.1f);
-      for (Node& c : n.children) brighten(c);
-    };
-    brighten(spin);
-    shown.Add(std::move(spin));
-    l.root.Add(std::move(shown));
+    // The bubble, bonus or rock itself, drawn as the scene shows it in play
+    // (the screen's flat light would show a model as a blot of its colour),
+    // on the panel's right beside the tick box and the OK button, below the
+    // text, which may take the panel's whole width.
+    l.Quad("bonus_picture", 224, -104, 148, 148, 2, std::make_shared<Image>(BonusPicture(int(i), 256)));
     Write(out, "DATA/" + pages[i].first, l);
   }
 }
@@ -758,30 +746,130 @@ std::shared_ptr<Image> Badge(int number, bool reached, Look look, bool checkpoin
   return img;
 }
 
+// The voyage's route on the map, in screen units (origin in the middle, y
+// up): three winding crossings of the sea joined by round turns, from the
+// top left down to the bottom right, clear of the title above and the
+// buttons below. Returned as a fine polyline.
+std::vector<std::pair<float, float>> MapRoute() {
+  const float rows[3] = {220, -5, -225};
+  const float left = -350, right = 350;
+  std::vector<std::pair<float, float>> route;
+  for (int r = 0; r < 3; ++r) {
+    const bool east = r % 2 == 0;
+    for (int k = 0; k <= 100; ++k) {
+      float t = k / 100.0f, x = east ? left + (right - left) * t : right - (right - left) * t;
+      // A swell along each crossing, flat at its ends for the turns.
+      float y = rows[r] + 38 * std::sin(t * 2 * kPi * 1.5f + r * 2.1f) * std::sin(t * kPi);
+      route.push_back({x, y});
+    }
+    if (r == 2) break;
+    // A half circle from this crossing's end down to the next one's start.
+    const float cy = (rows[r] + rows[r + 1]) / 2, radius = (rows[r] - rows[r + 1]) / 2;
+    for (int k = 1; k < 60; ++k) {
+      float a = kPi * k / 60;
+      float x = east ? right + radius * std::sin(a) : left - radius * std::sin(a);
+      route.push_back({x, cy + radius * std::cos(a)});
+    }
+  }
+  return route;
+}
+
+// n points at even steps along the route, from its start to its end.
+std::vector<std::pair<float, float>> MapStops(int n) {
+  const std::vector<std::pair<float, float>> route = MapRoute();
+  std::vector<float> at(route.size(), 0.0f);
+  for (size_t i = 1; i < route.size(); ++i)
+    at[i] = at[i - 1] + std::hypot(route[i].first - route[i - 1].first, route[i].second - route[i - 1].second);
+  std::vector<std::pair<float, float>> stops;
+  size_t seg = 1;
+  for (int k = 0; k < n; ++k) {
+    const float want = n > 1 ? at.back() * k / (n - 1) : 0.0f;
+    while (seg + 1 < route.size() && at[seg] < want) ++seg;
+    const float len = std::max(1e-6f, at[seg] - at[seg - 1]);
+    const float t = std::clamp((want - at[seg - 1]) / len, 0.0f, 1.0f);
+    stops.push_back({route[seg - 1].first + (route[seg].first - route[seg - 1].first) * t,
+                     route[seg - 1].second + (route[seg].second - route[seg - 1].second) * t});
+  }
+  return stops;
+}
+
 void Map(const std::string& out) {
   Layout l("map");
-  // A sea chart: deep water, islands and a dotted route.
-  auto chart = std::make_shared<Image>(512, 512);
-  for (int y = 0; y < 512; ++y)
-    for (int x = 0; x < 512; ++x) {
-      float n = Fbm(x / 64.0f, y / 64.0f, 8, 4, 77);
-      Rgba c = Mix(C(0x2E9FD0), C(0x0D4A80), std::clamp(y / 512.0f * 0.8f + n * 0.4f - 0.2f, 0.0f, 1.0f));
-      if (n > 0.68f) c = Mix(C(0xE8D49A), C(0x5DBB4A), std::clamp((n - 0.68f) * 8, 0.0f, 1.0f));
-      chart->At(x, y) = c;
-    }
-  Caption(*chart, "Voyage map", 256, 30, 34);
-  l.Quad("map_background", 0, 0, 1024, 768, -20, chart);
   const int levels = MapLevels();
-  auto point = [&](int i) {  // level i (0-based) along a winding route
-    int row = i / 10, col = i % 10;
-    if (row % 2) col = 9 - col;
-    float x = -405 + col * 90.0f, y = 250 - row * 105.0f;
-    return std::pair<float, float>(x, y + 14 * std::sin(col * 1.3f + row));
+  // The turtle's stops: one per level and one past the last (its path to a
+  // level looks at the next stop too).
+  const std::vector<std::pair<float, float>> stops = MapStops(levels + 1);
+  const std::vector<std::pair<float, float>> route = MapRoute();
+  // Islands, in screen units: every checkpoint is a harbour on an island of
+  // its own; more islands lie between the crossings, clear of the route, so
+  // that every other stop is on open water.
+  struct Island {
+    float x, y, r;
+    uint32_t seed;
   };
+  std::vector<Island> islands;
+  for (int i = 0; i < levels; i += 5) islands.push_back({stops[size_t(i)].first, stops[size_t(i)].second, 50, uint32_t(100 + i)});
+  auto routeDistance = [&](float x, float y) {
+    float best = 1e9f;
+    for (const auto& p : route) best = std::min(best, std::hypot(p.first - x, p.second - y));
+    return best;
+  };
+  {
+    Rng rng(31);
+    for (int tries = 0; tries < 400 && islands.size() < size_t(levels / 5 + 14); ++tries) {
+      Island is{rng.R(-490, 490), rng.R(-290, 300), rng.R(26, 58), uint32_t(200 + tries)};
+      bool clear = routeDistance(is.x, is.y) > is.r * 1.25f + 42 && is.y + is.r < 300 && is.y - is.r > -300 &&
+                   std::fabs(is.x) + is.r * 0.6f < 512;
+      for (const Island& o : islands) clear = clear && std::hypot(o.x - is.x, o.y - is.y) > (o.r + is.r) * 1.3f + 20;
+      if (clear) islands.push_back(is);
+    }
+  }
+  // The sea chart, 1024 x 512 texels over the 1024 x 768 screen.
+  const int cw = 1024, chh = 512;
+  auto chart = std::make_shared<Image>(cw, chh);
+  for (int py = 0; py < chh; ++py)
+    for (int px = 0; px < cw; ++px) {
+      const float x = px + 0.5f - cw / 2.0f, y = 384 - (py + 0.5f) * 1.5f;
+      const float n = Fbm(px / 128.0f, py / 64.0f, 8, 4, 77);
+      Rgba c = Mix(C(0x2E9FD0), C(0x0D4A80), std::clamp(py / float(chh) * 0.7f + n * 0.45f - 0.2f, 0.0f, 1.0f));
+      // The nearest island's coast, by its ragged outline: grass inside,
+      // a sandy beach, then light shallows fading into the sea.
+      float coast = 9;
+      for (const Island& is : islands) {
+        const float dx = x - is.x, dy = y - is.y;
+        const float d = std::hypot(dx, dy);
+        if (d > is.r * 1.6f) continue;
+        const float a = std::atan2(dy, dx);
+        const float ragged = 1 + 0.22f * (ValueNoise(std::cos(a) * 2 + 4, std::sin(a) * 2 + 4, 64, is.seed) - 0.5f) * 2;
+        coast = std::min(coast, d / (is.r * ragged));
+      }
+      if (coast < 1.45f) c = Mix(C(0x7ED4F0), c, std::clamp((coast - 1.0f) / 0.45f, 0.0f, 1.0f));
+      if (coast < 1.0f) c = Mix(C(0xF0DCA0), C(0xE0C27A), n);
+      if (coast < 0.8f) c = Mix(C(0x6CC452), C(0x3E9A3C), std::clamp((0.8f - coast) * 2 + n * 0.5f - 0.25f, 0.0f, 1.0f));
+      chart->At(px, py) = c;
+    }
+  // The route: white dashes along it.
+  {
+    float along = 0;
+    for (size_t i = 1; i < route.size(); ++i) {
+      const float x0 = route[i - 1].first, y0 = route[i - 1].second, x1 = route[i].first, y1 = route[i].second;
+      const float len = std::hypot(x1 - x0, y1 - y0);
+      for (float s = 0; s < len; s += 1.5f, along += 1.5f) {
+        if (std::fmod(along, 22.0f) > 12.0f) continue;
+        const float x = x0 + (x1 - x0) * s / len, y = y0 + (y1 - y0) * s / len;
+        FillCircle(*chart, x + cw / 2.0f, (384 - y) / 1.5f, 2.4f, C(0xFFFFFF, 0.75f));
+      }
+    }
+  }
+  l.Quad("map_background", 0, 0, 1024, 768, -20, chart);
+  // The title, on a banner of its own above the route.
+  auto title = std::make_shared<Image>(512, 64, Rgba{1, 1, 1, 0});
+  Caption(*title, "Voyage map", 256, 32, 44);
+  l.Quad("map_title", 0, 338, 512, 64, -2, title);
   for (int i = 0; i <= levels; ++i) {
     char nn[16];
     std::snprintf(nn, sizeof nn, "%02d", i + 1);
-    auto p = point(i);
+    const std::pair<float, float> p = stops[size_t(i)];
     // The turtle's stop: a marker whose translation is the map point.
     auto dot = std::make_shared<Image>(32, 32, Rgba{1, 1, 1, 0});
     FillCircle(*dot, 16, 16, 6, C(0xFFFFFF, 0.6f));

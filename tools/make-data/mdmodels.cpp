@@ -2,7 +2,9 @@
 // its own, rocks, the lily flower and the buoy, the two landscapes, the
 // menu bar, the dragonfly, six fish, the turtle with its eight clips, the
 // progress bar and the hint marker.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "mdcaptions.h"
@@ -10,6 +12,7 @@
 #include "mdimage.h"
 #include "mdmodel.h"
 #include "mdmodels.h"
+#include "mdrender.h"
 #include "mdtextures.h"
 
 namespace md {
@@ -829,23 +832,87 @@ Node HintArrow() {
   return root;
 }
 
+Node Stone(bool second) {
+  return second ? Single("stone2", WithMat(Pebble(23, 0.95f, 0.55f, 1.0f), Coloured(C(0x7A6E62), 0.3f, 20)))
+                : Single("stone", WithMat(Pebble(11, 1.0f, 0.6f, 0.9f), Coloured(C(0x8A847C), 0.3f, 20)));
+}
+
 }  // namespace
 
-Node BonusModel(int page) {
+Image BonusPicture(int page, int size) {
+  // The game's bubble colours (blue, violet, green, magenta, red, olive):
+  // a bonus shows its bubble's colour on its first material in play; each
+  // page picks one.
+  const Rgba colours[6] = {{0, 0, 1, 1}, {0.15f, 0, 0.1685f, 1}, {0.15625f, 0.78125f, 0.15625f, 1},
+                           {1, 0, 1, 1}, {1, 0, 0, 1},          {0.5f, 0.5f, 0, 1}};
+  const int pageColour[12] = {4, 2, 0, 0, 4, 3, 0, 2, 2, 0, 0, 0};
+  const Rgba colour = colours[pageColour[std::clamp(page, 0, 11)]];
+  Node model;
   switch (page) {
-    case 0: return RemoveLine();
-    case 1: return MultiplyScore();
-    case 2: return LevelUp();
-    case 3: return ShowPath();
-    case 4: return TimerBomb();
-    case 5: return ColourDestroy();
-    case 6: return ExplodeBombs();
-    case 7: return Repaint();
-    case 8: return TurtleBonus();
-    case 9: return Superstar();
-    case 10: return Single("stone", WithMat(Pebble(11, 1.0f, 0.6f, 0.9f), Coloured(C(0x8A847C), 0.3f, 20)));
-    default: return Single("white", WithMat(BubbleSphere(), Coloured(C(0xFFFFFF), 1.0f, 90)));
+    case 0: model = RemoveLine(); break;
+    case 1: model = MultiplyScore(); break;
+    case 2: model = LevelUp(); break;
+    case 3: model = ShowPath(); break;
+    case 4: model = TimerBomb(); break;
+    case 5: model = ColourDestroy(); break;
+    case 6: model = ExplodeBombs(); break;
+    case 7: model = Repaint(); break;
+    case 8: model = TurtleBonus(); break;
+    case 9: model = Superstar(); break;
+    case 10: model = Stone(false); break;
+    default: model = Single("white", WithMat(BubbleSphere(), Coloured(C(0xFFFFFF), 1.0f, 90))); break;
   }
+  Material& body = model.children[0].mesh.groups[0].mat;
+  switch (page) {
+    case 2:
+      // The finish-level label of the bubble's colour.
+      body.textures[0].image = std::make_shared<Image>(FinishLevelLabel(pageColour[page]));
+      break;
+    case 9:
+      // The superstar's own fixed colour.
+      body.diffuse = body.specular = Rgba{0.7f, 0.5f, 0.2f, 1};
+      break;
+    case 10:
+      break;  // a rock keeps its stone's colours
+    case 11:
+      body.ambient = body.diffuse = Rgba{1, 1, 1, 1};
+      break;
+    default:
+      body.ambient = body.diffuse = body.specular = colour;
+      break;
+  }
+  ModelView view;
+  view.size = size;
+  view.environment = std::make_shared<Image>(EnvironmentPicture());
+  // As the scene's camera sees them: a bubble's model is turned half round
+  // about Y and Z (the arrows and the rock a quarter turn about X instead,
+  // the rock also about its own Y), and the camera looks at the water from
+  // the gun's side, 0.593 rad off its normal.
+  const OMatrix camera = RotX(-0.593f) * Scale(1, -1, -1);
+  if (page == 0) view.turn = camera * RotX(-kPi / 2);
+  else if (page == 10) view.turn = camera * RotX(-kPi / 2) * RotY(0.6f);
+  else view.turn = camera * Scale(1, -1, -1);
+  // Inside a round window of the pool's water, where the player meets it
+  // (a white bubble or a pale rock would vanish on the light panel).
+  view.fill = page == 11 ? 0.5f : 0.64f;  // a plain bubble is smaller than the bonus shapes
+  const Image shown = RenderModel(model, view);
+  Image out(size, size, Rgba{1, 1, 1, 0});
+  const float c = size / 2.0f, r = size * 0.47f;
+  FillCircle(out, c, c, r, C(0x0B2A55, 0.9f));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float dx = (x + 0.5f - c) / r, dy = (y + 0.5f - c) / r;
+      const float d = std::hypot(dx, dy);
+      const float inner = 0.93f;
+      if (d > inner + 0.02f) continue;
+      const float ripple = 0.06f * std::sin((dx * 3 + dy * 5) * 3.0f) * std::sin((dx * 4 - dy * 2) * 2.5f);
+      Rgba water = Mix(C(0x5FB8C8), C(0x1F6A88), std::clamp(0.35f + dy * 0.45f + ripple, 0.0f, 1.0f));
+      water = Mix(water, C(0x0B2A55), std::pow(d / inner, 6.0f) * 0.5f);
+      out.Over(x, y, water, std::clamp((inner + 0.02f - d) * r / 2, 0.0f, 1.0f));
+    }
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) out.Over(x, y, shown.At(x, y), 1.0f);
+  return out;
 }
 
 void WriteModels(const std::string& out) {
@@ -864,8 +931,8 @@ void WriteModels(const std::string& out) {
   Write(out, "DATA/bonrem.krz", RemoveLine());
   Write(out, "DATA/level_up.krz", LevelUp());
   // Rocks lie on the water: the file's Y points at the viewer (flattened).
-  Write(out, "DATA/stone.krz", Single("stone", WithMat(Pebble(11, 1.0f, 0.6f, 0.9f), Coloured(C(0x8A847C), 0.3f, 20))));
-  Write(out, "DATA/stone2.krz", Single("stone2", WithMat(Pebble(23, 0.95f, 0.55f, 1.0f), Coloured(C(0x7A6E62), 0.3f, 20))));
+  Write(out, "DATA/stone.krz", Stone(false));
+  Write(out, "DATA/stone2.krz", Stone(true));
   Write(out, "DATA/flower_r.krz", Flower());
   Write(out, "DATA/lnd_str.krz", Landscape(false));
   Write(out, "DATA/lnd_arc.krz", Landscape(true));

@@ -3,13 +3,15 @@
 
 #include <string>
 
+#include "mdimage.h"
+
 namespace md {
 
 void WriteModels(const std::string& outDir);
 
-// The model a bonus hint page shows (pages in the order of BonusInfoPages):
-// Y up, +Z toward the viewer, about a unit sphere.
-struct Node;
-Node BonusModel(int page);
+// The picture a bonus hint page shows (pages in the order of
+// BonusInfoPages): its bubble, bonus or rock drawn size x size as the scene
+// shows it in play, on a clear ground.
+Image BonusPicture(int page, int size);
 
 }  // namespace md

@@ -142,6 +142,24 @@ Image LevelUpLabelPicture(Rgba colour) {
 
 Image LevelUpLabel(Rgba colour) { return LevelUpLabelPicture(colour); }
 
+Image FinishLevelLabel(int colour) {
+  const uint32_t labels[7] = {0xE83A3A, 0xF2C12E, 0x3DBE4A, 0x2F7FE0, 0xA050D8, 0xF08A24, 0xE8F4FF};
+  return LevelUpLabelPicture(Hex(labels[std::clamp(colour, 0, 6)]));
+}
+
+// The environment: the bright water surface above, blue depths below.
+Image EnvironmentPicture() {
+  return SphereMap(256, [](float nx, float ny, float r) {
+    float up = ny * 0.5f + 0.5f;
+    Rgba deep = Hex(0x06304F), mid = Hex(0x1F7FA8), sky = Hex(0xCFF4FF);
+    Rgba c = up < 0.55f ? Mix(deep, mid, up / 0.55f) : Mix(mid, sky, (up - 0.55f) / 0.45f);
+    float window = std::exp(-((nx + 0.25f) * (nx + 0.25f) + (ny - 0.55f) * (ny - 0.55f)) * 12.0f);
+    c = Mix(c, Hex(0xFFFFFF), window);
+    float dim = 0.55f + 0.45f * (1 - r * r * 0.5f);
+    return Rgba{c.r * dim * 0.6f, c.g * dim * 0.6f, c.b * dim * 0.6f, 1};
+  });
+}
+
 void WriteTextures(const std::string& outDir) {
   TextPainter tp;
   if (!tp.Open(GlyphFontPath()) && !tp.Open(FontPath())) {
@@ -168,17 +186,7 @@ void WriteTextures(const std::string& outDir) {
   });
   WriteFile(outDir, "DATA/gr3.tga", EncodeTga32(gr3));
 
-  // Environment: the bright water surface above, blue depths below.
-  Image env = SphereMap(256, [](float nx, float ny, float r) {
-    float up = ny * 0.5f + 0.5f;
-    Rgba deep = Hex(0x06304F), mid = Hex(0x1F7FA8), sky = Hex(0xCFF4FF);
-    Rgba c = up < 0.55f ? Mix(deep, mid, up / 0.55f) : Mix(mid, sky, (up - 0.55f) / 0.45f);
-    float window = std::exp(-((nx + 0.25f) * (nx + 0.25f) + (ny - 0.55f) * (ny - 0.55f)) * 12.0f);
-    c = Mix(c, Hex(0xFFFFFF), window);
-    float dim = 0.55f + 0.45f * (1 - r * r * 0.5f);
-    return Rgba{c.r * dim * 0.6f, c.g * dim * 0.6f, c.b * dim * 0.6f, 1};
-  });
-  WriteFile(outDir, "DATA/environment.tga", EncodeTga24(env));
+  WriteFile(outDir, "DATA/environment.tga", EncodeTga24(EnvironmentPicture()));
 
   // Shine shell: a thin bright rim and a crisp highlight.
   Image shine = SphereMap(128, [](float nx, float ny, float r) {
@@ -240,9 +248,8 @@ void WriteTextures(const std::string& outDir) {
   WriteFile(outDir, "DATA/cursor2.tga", EncodeTga32(arrow));
 
   // Finish-level labels, one per bubble colour, the last one white.
-  const uint32_t labels[7] = {0xE83A3A, 0xF2C12E, 0x3DBE4A, 0x2F7FE0, 0xA050D8, 0xF08A24, 0xE8F4FF};
   for (int i = 0; i < 7; ++i)
-    WriteFile(outDir, "DATA/lu" + std::to_string(i + 1) + ".tga", EncodeTga24(LevelUpLabelPicture(Hex(labels[i]))));
+    WriteFile(outDir, "DATA/lu" + std::to_string(i + 1) + ".tga", EncodeTga24(FinishLevelLabel(i)));
 
   // Caustics: bright, wobbly cell edges (distance to the nearest two of a
   // set of points, on a torus so it tiles).

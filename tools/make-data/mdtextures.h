@@ -19,6 +19,12 @@ const char* FontPath();
 
 // The finish-level label of a colour: a rounded tile with an upward arrow.
 Image LevelUpLabel(Rgba colour);
+// The finish-level label the game shows for a bubble colour (0-5; 6 the
+// any-colour bubble's white one): the picture of DATA/lu<colour + 1>.tga.
+Image FinishLevelLabel(int colour);
+// The sphere-mapped environment picture (DATA/environment.tga) the scene
+// adds to most of its models.
+Image EnvironmentPicture();
 
 void WriteTextures(const std::string& outDir);
 
