@@ -436,6 +436,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
   // made shows its one look where it stands; one that is not made (clear and
   // publish on an empty table, publish without the library or in the Russian
   // edition) leaves no ink there.
+  GHiScoreTable filledTable = table;  // the screen reloads `table` from the file
   for (bool russian : {false, true}) {
     for (bool filled : {false, true}) {
       for (bool withLibrary : {false, true}) {
@@ -446,7 +447,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
         UseEditionData(russian);
         gOptions.GameKind = 0;
         platform::RemoveFile("top.dat");
-        if (filled) table.Save(0);
+        if (filled) filledTable.Save(0);
         std::optional<LibraryBeside> library;
         if (withLibrary) {
           library.emplace();

@@ -198,8 +198,12 @@ TEST_F(Screens, PickGameRoutes) {
     const char* file = c.arcade ? "game1.sav" : "game0.sav";
     SCOPED_TRACE(std::string(file) + (c.save == kFile ? " a file" : c.save == kFolder ? " a folder" : " absent") +
                  ", best arcade level " + std::to_string(c.maxLevelArcade));
-    if (c.save == kFile) ASSERT_TRUE(platform::WriteFileAtomically(file, "x", 1));
-    if (c.save == kFolder) ASSERT_EQ(mkdir(file, 0755), 0);
+    if (c.save == kFile) {
+      ASSERT_TRUE(platform::WriteFileAtomically(file, "x", 1));
+    }
+    if (c.save == kFolder) {
+      ASSERT_EQ(mkdir(file, 0755), 0);
+    }
     gOptions.iMaxLevelArcade = c.maxLevelArcade;
     auto* pick = OpenShown<GPickGameWnd>(12);
     ASSERT_NE(pick, nullptr);
