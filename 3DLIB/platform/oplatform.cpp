@@ -176,6 +176,16 @@ FILE* OpenFile(const std::string& path, const char* mode) {
 
 bool FileExists(const std::string& path) { return Exists(ResolvePath(path)); }
 
+bool CanReadFile(const std::string& path) {
+  // Without O_NONBLOCK a pipe by that name would hold the open until a writer came.
+  const int fd = open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool file = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  return file;
+}
+
 bool RemoveFile(const std::string& path) { return std::remove(ResolvePath(path).c_str()) == 0; }
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* out, size_t maxSize) {

@@ -56,6 +56,10 @@ std::string ResolvePath(const std::string& path);
 // fopen through ResolvePath.
 FILE* OpenFile(const std::string& path, const char* mode);
 bool FileExists(const std::string& path);
+// True when path is a file that can be opened for reading (a folder, a file
+// without read permission or a special file such as a pipe is not; the check
+// never waits on one).
+bool CanReadFile(const std::string& path);
 bool RemoveFile(const std::string& path);
 // Reads a whole file; false when it cannot be opened or read, or when it holds
 // more than maxSize bytes (nothing beyond the bound is read).

@@ -163,6 +163,14 @@ namespace {
 using PublishUrlFunction = void (*)(std::string*, int, std::string*, std::string*, std::string*,
                                     std::string*, std::string*);
 
+// Hides the models of a layout button that is not made: its three looks
+// and a model of the button's own name (a group holding them).
+void HideLayoutButton(OGroupModel& scene, const char* base) {
+  const std::string b(base);
+  for (const std::string& name : {b, b + "_normal", b + "_active", b + "_pressed"})
+    if (ORefPtr<OModel> model = scene.FindModel(name.c_str())) model->visible = 0;
+}
+
 }  // namespace
 
 GTop10Wnd::~GTop10Wnd() {
@@ -197,14 +205,16 @@ bool GTop10Wnd::Setup(OMainWindow* window, int flag, int next, int extra, const 
       AddChild(field);
     }
   }
+  // An empty table gets neither the clear nor the publish button, and there
+  // is no publish button without the library. The layout draws every model
+  // it holds: the looks of a button that is not made are hidden, or they
+  // would show all three at once and answer no click.
   if (table->score[0] != 0) {
-    if (library) {
-      publishButton = AddLayoutButton("btn_publish");
-    } else if (ORefPtr<OModel> publish = scene.FindModel("btn_publish")) {
-      if (!gRussianEdition) publish->visible = 0;
-    }
+    if (library) publishButton = AddLayoutButton("btn_publish");
     clearButton = AddLayoutButton("btn_clear");
   }
+  if (!publishButton) HideLayoutButton(scene, "btn_publish");
+  if (!clearButton) HideLayoutButton(scene, "btn_clear");
   okButton = AddLayoutButton("btn_ok");
   Init(window, flag, next);
   if (highlightedRow >= 0 && highlightedRow < GHiScoreTable::kRows) {

@@ -8,6 +8,7 @@
 
 #include "foundation/ochunk.h"
 #include "foundation/oformat.h"
+#include "foundation/olog.h"
 #include "foundation/orandom.h"
 #include "foundation/orefptr.h"
 #include "game/rules/glevelconfig.h"
@@ -104,20 +105,31 @@ void GPickGameWnd::OnDown(int key, bool* handled) {
   // Esc chooses nothing here.
 }
 
+namespace {
+
+// A saved game of the kind is offered only when its file can be read: a
+// folder or an unreadable file by that name would only start a new game.
+bool SavedGameReadable(const char* file) {
+  const std::string path = GGame::saveFolder + file;
+  if (platform::CanReadFile(path)) return true;
+  if (platform::FileExists(path)) gLog.Write("%s can not be read: no saved game is offered", file);
+  return false;
+}
+
+}  // namespace
+
 void GPickGameWnd::OnChildClick(OControl* child, int key, bool* handled) {
   if (screenState != 2) return;
   GInterface::OnChildClick(child, key, handled);
   if (!child) return;
   if (child == strategyButton) {
     gOptions.GameKind = 0;
-    result = GScreenResult{0, platform::FileExists(GGame::saveFolder + "game0.sav")
-                                  ? kShowContinue
-                                  : kShowHistory};
+    result = GScreenResult{0, SavedGameReadable("game0.sav") ? kShowContinue : kShowHistory};
     SetScreenState(3);
   } else if (child == arcadeButton) {
     gOptions.GameKind = 1;
     int nextId = kShowHistory;
-    if (platform::FileExists(GGame::saveFolder + "game1.sav"))
+    if (SavedGameReadable("game1.sav"))
       nextId = kShowContinue;
     else if (gOptions.iMaxLevelArcade >= 1)
       nextId = kShowMap;

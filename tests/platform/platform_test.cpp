@@ -72,6 +72,25 @@ TEST(PlatformPaths, AtomicWriteRemovesPartialFilesOfKilledWriters) {
   platform::RemoveFile(fresh);
 }
 
+// Only a file that opens for reading can be read: not a folder, not a
+// name that is missing, and a pipe (no writer at its other end) is
+// answered at once, not waited on.
+TEST(PlatformPaths, CanReadOnlyAFileThatOpensForReading) {
+  MakeTree();
+  ASSERT_EQ(mkfifo("path_tree/Data/pipe.sav", 0644), 0);
+  struct Case {
+    const char* path;
+    bool readable;
+  } cases[] = {
+      {"path_tree/Data/Sounds/1.WAV", true},
+      {"path_tree/data/sounds/1.wav", true},  // components matched as for every data path
+      {"path_tree/Data/Sounds", false},
+      {"path_tree/Data/none.sav", false},
+      {"path_tree/Data/pipe.sav", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::CanReadFile(c.path), c.readable) << c.path;
+}
+
 TEST(PlatformShell, OpensOnlyWebAddresses) {
   EXPECT_FALSE(platform::OpenAddress("file:///etc/passwd"));
   EXPECT_FALSE(platform::OpenAddress("; rm -rf /"));

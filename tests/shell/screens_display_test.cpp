@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,46 @@ void UseEditionData(bool russian) {
   unlink("DATA");
   ASSERT_EQ(symlink(data.c_str(), "DATA"), 0) << data;
 }
+
+// The window box of a model of the 1024 x 768 screen camera's scene.
+Rect ModelBox(OModel& model) {
+  OVector3 lo, hi;
+  model.ComputeBoundingBox(&lo, &hi);
+  OMatrix world;
+  model.GetWorldMatrix(&world);
+  const OVector3 a = ProjectToWindow(gGuiCamera.GetScreenMatrix(), world * lo);
+  const OVector3 b = ProjectToWindow(gGuiCamera.GetScreenMatrix(), world * hi);
+  return Rect{static_cast<int>(std::min(a.x, b.x)), static_cast<int>(std::min(a.y, b.y)),
+              static_cast<int>(std::max(a.x, b.x)), static_cast<int>(std::max(a.y, b.y))};
+}
+
+// A show(bool) for Without(): hides the models, then gives each back the
+// visibility it had.
+std::function<void(bool)> HideModels(const std::vector<ORefPtr<OModel>>& models) {
+  std::vector<int> was;
+  for (const ORefPtr<OModel>& m : models) was.push_back(m->visible);
+  return [models, was](bool shown) {
+    for (size_t i = 0; i < models.size(); ++i) models[i]->visible = shown ? was[i] : 0;
+  };
+}
+
+// The score service's library (the build's stand-in for it) lies beside this
+// program while the object lives, where the top ten looks for it first.
+class LibraryBeside {
+ public:
+  LibraryBeside() : path_(platform::ExecutableFolder() + "/publish_dll.dll") {
+    unlink(path_.c_str());
+    ok_ = symlink(FRL_BINARY_DIR "/publish-run/publish_dll.dll", path_.c_str()) == 0;
+  }
+  ~LibraryBeside() { unlink(path_.c_str()); }
+  LibraryBeside(const LibraryBeside&) = delete;
+  LibraryBeside& operator=(const LibraryBeside&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string path_;
+  bool ok_ = false;
+};
 
 class ScreensOnDisplay : public ::testing::Test {
  protected:
@@ -389,6 +430,74 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
       }
     }
   }
+
+  // The top ten's buttons, with an empty and a filled table, with and
+  // without the score service's library, in both editions: a button that is
+  // made shows its one look where it stands; one that is not made (clear and
+  // publish on an empty table, publish without the library or in the Russian
+  // edition) leaves no ink there.
+  GHiScoreTable filledTable = table;  // the screen reloads `table` from the file
+  for (bool russian : {false, true}) {
+    for (bool filled : {false, true}) {
+      for (bool withLibrary : {false, true}) {
+        const std::string name = std::string("top-ten-") + (filled ? "filled" : "empty") +
+                                 (withLibrary ? "-library" : "") + (russian ? "-ru" : "");
+        SCOPED_TRACE(name);
+        gRussianEdition = gRussianTexts = russian;
+        UseEditionData(russian);
+        gOptions.GameKind = 0;
+        platform::RemoveFile("top.dat");
+        if (filled) filledTable.Save(0);
+        std::optional<LibraryBeside> library;
+        if (withLibrary) {
+          library.emplace();
+          ASSERT_TRUE(library->ok());
+        }
+        auto* top = dynamic_cast<GTop10Wnd*>(Open(kShowTopTen));
+        ASSERT_NE(top, nullptr);
+        const Shot shot = Grab(name);
+        struct Button {
+          const char* base;
+          O3DButton* made;
+          bool expected;
+        } buttons[] = {
+            {"btn_ok", top->okButton, true},
+            {"btn_clear", top->clearButton, filled},
+            {"btn_publish", top->publishButton, filled && withLibrary && !russian},
+        };
+        for (const Button& b : buttons) {
+          SCOPED_TRACE(b.base);
+          EXPECT_EQ(b.made != nullptr, b.expected);
+          std::vector<ORefPtr<OModel>> looks, others;
+          for (const char* look : {"_normal", "_active", "_pressed"}) {
+            ORefPtr<OModel> m = top->scene.FindModel((std::string(b.base) + look).c_str());
+            if (!m) continue;
+            looks.push_back(m);
+            if (!b.made || m.Get() != b.made->shownModel.Get()) others.push_back(m);
+          }
+          // The Russian layout has no publish button at all.
+          if (russian && std::string(b.base) == "btn_publish") {
+            EXPECT_TRUE(looks.empty());
+            continue;
+          }
+          ASSERT_EQ(looks.size(), 3u);
+          Rect box = ModelBox(*looks[0]);
+          ASSERT_TRUE(InsideWindow(box));
+          const Shot noLooks = Without(HideModels(looks), name + "-" + b.base);
+          if (b.made) {
+            // Its look has ink in its place, and the other two draw nothing.
+            EXPECT_GE(Changed(shot, noLooks, box), (box.x1 - box.x0) * (box.y1 - box.y0) / 4);
+            const Shot onlyShown = Without(HideModels(others), name + "-" + b.base + "-others");
+            EXPECT_LE(Changed(shot, onlyShown, box), 20);
+          } else {
+            EXPECT_LE(Changed(shot, noLooks, box), 20) << "a button that is not made shows";
+          }
+        }
+      }
+    }
+  }
+  gRussianEdition = gRussianTexts = false;
+  UseEditionData(false);
 
   // A game in play of each kind, in both editions: the HUD's texts and the
   // bonus hint line are on the screen and have ink where they are.

@@ -1,6 +1,11 @@
 // The screens' own keys and clicks, each opened through the screen switch.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
 #include "game/rules/ggame.h"
 #include "game/rules/glevelconfig.h"
 #include "game/shell/gglobals.h"
@@ -176,23 +181,39 @@ TEST_F(Screens, ContinueAndQuitChoices) {
   EXPECT_EQ(quit->GetResult().next, 3);
 }
 
+// The game kind's routes: a saved game is offered only when its file can be
+// read; a folder by the save's name is no saved game.
 TEST_F(Screens, PickGameRoutes) {
-  gOptions.iMaxLevelArcade = 0;
-  auto* pick = OpenShown<GPickGameWnd>(12);
-  Click(pick, pick->arcadeButton);
-  EXPECT_EQ(pick->GetResult().next, 18);
-  EXPECT_EQ(gOptions.GameKind, 1);
-
-  gOptions.iMaxLevelArcade = 1;
-  pick = OpenShown<GPickGameWnd>(12);
-  Click(pick, pick->arcadeButton);
-  EXPECT_EQ(pick->GetResult().next, 20);
-
-  ASSERT_TRUE(platform::WriteFileAtomically("game0.sav", "x", 1));
-  pick = OpenShown<GPickGameWnd>(12);
-  Click(pick, pick->strategyButton);
-  EXPECT_EQ(pick->GetResult().next, 21);
-  EXPECT_EQ(gOptions.GameKind, 0);
+  enum Save { kNone, kFile, kFolder };
+  struct Case {
+    bool arcade;
+    Save save;
+    int maxLevelArcade;
+    int next;
+  } cases[] = {
+      {true, kNone, 0, 18},   {true, kNone, 1, 20},   {true, kFile, 0, 21},   {true, kFolder, 1, 20},
+      {true, kFolder, 0, 18}, {false, kNone, 5, 18},  {false, kFile, 0, 21},  {false, kFolder, 0, 18},
+  };
+  for (const Case& c : cases) {
+    const char* file = c.arcade ? "game1.sav" : "game0.sav";
+    SCOPED_TRACE(std::string(file) + (c.save == kFile ? " a file" : c.save == kFolder ? " a folder" : " absent") +
+                 ", best arcade level " + std::to_string(c.maxLevelArcade));
+    if (c.save == kFile) {
+      ASSERT_TRUE(platform::WriteFileAtomically(file, "x", 1));
+    }
+    if (c.save == kFolder) {
+      ASSERT_EQ(mkdir(file, 0755), 0);
+    }
+    gOptions.iMaxLevelArcade = c.maxLevelArcade;
+    auto* pick = OpenShown<GPickGameWnd>(12);
+    ASSERT_NE(pick, nullptr);
+    Click(pick, c.arcade ? pick->arcadeButton : pick->strategyButton);
+    EXPECT_EQ(pick->GetResult().flag, 0);
+    EXPECT_EQ(pick->GetResult().next, c.next);
+    EXPECT_EQ(gOptions.GameKind, c.arcade ? 1 : 0);
+    if (c.save == kFile) platform::RemoveFile(file);
+    if (c.save == kFolder) rmdir(file);
+  }
 }
 
 }  // namespace
