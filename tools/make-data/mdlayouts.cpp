@@ -864,7 +864,7 @@ void Map(const std::string& out) {
   l.Quad("map_background", 0, 0, 1024, 768, -20, chart);
   // The title, on a banner of its own above the route.
   auto title = std::make_shared<Image>(512, 64, Rgba{1, 1, 1, 0});
-  Caption(*title, "Voyage map", 256, 32, 44);
+  Caption(*title, "Voyage map", 256, 32, kTitleSize);  // one screen pixel a picture pixel
   l.Quad("map_title", 0, 338, 512, 64, -2, title);
   for (int i = 0; i <= levels; ++i) {
     char nn[16];
