@@ -169,7 +169,7 @@ bool GGrid::IsNeighbour(int a, int b) const {
 }
 
 GPoint GGrid::FieldVelocity() const {
-  return is_arcade_mode ? GPoint(0.0, arcade_speed) : GPoint();
+  return is_arcade_mode ? GPoint(0.0, arcade_speed * kRowPitch) : GPoint();
 }
 
 void GGrid::CollectColors(std::deque<int>* out) const {

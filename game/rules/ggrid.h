@@ -100,8 +100,9 @@ class GGrid : public GGridEffects {
   int IndexOf(const GBubble* bubble) const;
   int NearestEmptyCell(double x, double y) const;
   bool IsNeighbour(int a, int b) const;
-  // The velocity of the moving field in field units per ms: (0, arcade_speed)
-  // in arcade mode, else 0.
+  // The velocity of the moving field in field units per ms in arcade mode,
+  // else 0: (0, arcade_speed * sqrt(3) / 2), a row's height in the time
+  // arcade_speed takes for a cell pitch.
   GPoint FieldVelocity() const;
 
   // ---- counters -------------------------------------------------------

@@ -524,7 +524,8 @@ void GGrid::ComputeArcadeSpeed() {
 
 void GGrid::SetArcadeMode(bool isArcade, double minSpeed, double maxSpeed) {
   is_arcade_mode = isArcade;
-  arcade_pos_y = -GridDistance;
+  // One row back, so the first row takes as long to come as every other.
+  arcade_pos_y = -kRowPitch * GridDistance;
   odd_flag = false;
   min_speed = minSpeed;
   max_speed = maxSpeed;
@@ -577,7 +578,9 @@ void GGrid::TickIdle() {
   // fast the field goes; the springs only hold them against pushes. A bubble
   // hopping to another cell rides along too: under a screen its hop waits,
   // and it must not stand still while the field moves through its place.
-  const double scroll = arcade_speed * arcade_dtime;
+  // The speed counts cell pitches D: a row, kRowPitch * D high, comes every
+  // D / arcade_speed ms.
+  const double scroll = FieldVelocity().y * arcade_dtime;
   arcade_pos_y += scroll;
   for (GBubble* b : cells) {
     GPBubble* twin = b && !b->IsRock() ? BubbleTwin(b) : nullptr;
@@ -605,7 +608,7 @@ void GGrid::TickIdle() {
   // 6.
   UpdateLineIndicator();
   // 7. A new row scrolls in.
-  if (arcade_pos_y >= -arcade_speed * arcade_dtime) {
+  if (arcade_pos_y >= -scroll) {
     for (int c = N - W; c < N; ++c) {
       if (HoldsMovable(c)) {
         arcade_speed = 0.0;

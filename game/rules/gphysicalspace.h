@@ -56,7 +56,7 @@ class GPhysicalSpace {
   int PathEndCell() const;
   void ClearPath() { path.clear(); }
 
-  // (0, arcade_speed, 0) while the grid scrolls, else 0.
+  // The grid's field velocity while it scrolls, else 0.
   OVector3 FieldVelocity() const;
 
   std::vector<OVector3> path;

@@ -1,6 +1,7 @@
 // The game's actions: choosing bubbles, scoring, the arrival of a shot,
 // level mapping, input and pausing, and the arcade kind's speeds.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -507,6 +508,45 @@ TEST_F(GameTest, ArcadeFieldScrolls) {
   EXPECT_GT(game->grid->m_line_count, lines);
   // New rows came in at the top.
   EXPECT_NE(nullptr, game->grid->cells[0]);
+}
+
+// At a fixed speed (no quick add, no turtle) a new row comes every cell pitch
+// over the speed, the first one too, while the field moves a row's height in
+// that time: no bubble lands on another.
+TEST_F(GameTest, ArcadeRowsComeEveryCellPitchOverTheSpeed) {
+  Level l = PlainLevel({"abcabcab"});
+  l["min_add_speed"] = "0.002000";
+  l["max_add_speed"] = "0.002000";
+  Start(1, {}, {l});
+  GGrid* grid = game->grid;
+  const double dt = 16.0, period = 2.1 / 0.002;
+  const double start = grid->arcade_pos_y;
+  double now = 0.0, scrollFrom = -1.0;
+  int lines = grid->m_line_count;
+  std::vector<double> steps;
+  for (int frame = 0; frame < 2000 && steps.size() < 6; ++frame) {
+    Frame(dt);
+    now += dt;
+    if (scrollFrom < 0.0 && grid->arcade_pos_y != start) scrollFrom = now - dt;
+    if (grid->m_line_count != lines) {
+      lines = grid->m_line_count;
+      steps.push_back(now);
+    }
+    for (int i = 0; i < kW * kH; ++i) {
+      for (int j = i + 1; j < kW * kH; ++j) {
+        const GBubble* a = grid->cells[i];
+        const GBubble* b = grid->cells[j];
+        if (!a || !b) continue;
+        ASSERT_GT(std::hypot(a->x - b->x, a->y - b->y), 0.999 * 2.1)
+            << "cells " << i << " and " << j << " at " << now << " ms";
+      }
+    }
+  }
+  ASSERT_GE(scrollFrom, 0.0);
+  ASSERT_EQ(6u, steps.size());
+  EXPECT_EQ(GGame::kAim, game->GameState);
+  EXPECT_NEAR(period, steps[0] - scrollFrom, dt);
+  for (size_t i = 1; i < steps.size(); ++i) EXPECT_NEAR(period, steps[i] - steps[i - 1], dt) << "row " << i;
 }
 
 }  // namespace

@@ -337,7 +337,8 @@ class ArcadeGrid : public GridStates {
 TEST_F(ArcadeGrid, TheEmptierTheFaster) {
   Arcade({" a . . .", ". . . ."}, 12, 0.001, 0.005);
   EXPECT_NEAR(grid.arcade_speed, 12 * (0.004 / 12) + 0.001, 1e-12);
-  EXPECT_DOUBLE_EQ(grid.arcade_pos_y, -static_cast<double>(GridDistance));
+  // One row back: the first row comes as soon as every other.
+  EXPECT_NEAR(grid.arcade_pos_y, -0.8660254037844386 * GridDistance, 1e-6);
   Put(21, 'b');
   grid.AddSpeed(0.001);
   EXPECT_NEAR(grid.arcade_speed, (12 - 5) * (0.004 / 12) + 0.002, 1e-12);
@@ -350,9 +351,11 @@ TEST_F(ArcadeGrid, TheEmptierTheFaster) {
 }
 
 TEST_F(ArcadeGrid, ARowScrollsIn) {
+  const double row = 0.8660254037844386;  // a row's height in cell pitches
   Arcade({" a b . .", "c . . .", " . . . ."}, 8, 0.001, 0.001);
+  // A cell pitch every 1 / speed ms: a row's height in that time.
   grid.Update(100);
-  EXPECT_NEAR(grid.arcade_pos_y, -GridDistance + 0.1, 1e-6);
+  EXPECT_NEAR(grid.arcade_pos_y, row * (0.1 - GridDistance), 1e-6);
   EXPECT_FALSE(grid.odd_flag);
   grid.arcade_pos_y = -0.05;
   const GPoint before = grid.GetCellPosition(0);
@@ -360,9 +363,9 @@ TEST_F(ArcadeGrid, ARowScrollsIn) {
   EXPECT_TRUE(grid.odd_flag);
   EXPECT_EQ(grid.m_line_count, 1);
   // Back by one row: the row that moved down stays where it was on the field.
-  EXPECT_NEAR(grid.arcade_pos_y, 0.05 - 0.8660254037844386 * GridDistance, 1e-6);
+  EXPECT_NEAR(grid.arcade_pos_y, row * 0.1 - 0.05 - row * GridDistance, 1e-6);
   EXPECT_NEAR(grid.GetCellPosition(4).x, before.x, 1e-9);
-  EXPECT_NEAR(grid.GetCellPosition(4).y, before.y + 0.1, 1e-6);
+  EXPECT_NEAR(grid.GetCellPosition(4).y, before.y + row * 0.1, 1e-6);
   std::vector<std::string> rows = Rows();
   EXPECT_EQ(rows[1], "ab..");
   EXPECT_EQ(rows[2], "c...");

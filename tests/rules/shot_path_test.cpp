@@ -189,6 +189,9 @@ TEST_F(ShotPath, SupermanPassesBubblesAndStopsAtRocksAndWalls) {
 TEST_F(ShotPath, MovingFieldIsMetWhereItWillBe) {
   grid.SetArcadeMode(true, 0.0, 0.0);
   grid.arcade_speed = 0.004;
+  // The field moves a row's height, sqrt(3) / 2 cell pitches, in the time the
+  // speed takes for a cell pitch.
+  const float fv = static_cast<float>(0.004 * 0.8660254037844386);
   Put(29, 'a');
   NewShot();
   // Off the left wall first, then into the bubble.
@@ -198,16 +201,16 @@ TEST_F(ShotPath, MovingFieldIsMetWhereItWillBe) {
   const double t1 = (wall - physics.path[0]).Length() / 0.05;
   // The bubble is tested where it will be when the shot leaves the wall.
   GPoint c = grid.GetCellPosition(29);
-  c.y += 0.004 * t1;
+  c.y += fv * t1;
   const OVector3 contact = physics.path[2];
   // In the field's frame the shot moves along dir - fv.
   const OVector3 dir(0.05f / std::sqrt(2.0f), -0.05f / std::sqrt(2.0f), 0.0f);
-  const OVector3 rel = dir - OVector3(0.0f, 0.004f, 0.0f);
+  const OVector3 rel = dir - OVector3(0.0f, fv, 0.0f);
   const OVector3 d = contact - wall;
   EXPECT_NEAR(d.x * rel.y - d.y * rel.x, 0.0, 1e-5);  // along rel
   EXPECT_NEAR(std::hypot(contact.x - c.x, contact.y - c.y), 1.05, 1e-4);
   const double t2 = t1 + d.Length() / rel.Length();
-  EXPECT_EQ(end, grid.NearestEmptyCell(contact.x, contact.y - 0.004 * t2));
+  EXPECT_EQ(end, grid.NearestEmptyCell(contact.x, contact.y - fv * t2));
 }
 
 }  // namespace

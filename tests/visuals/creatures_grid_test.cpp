@@ -159,7 +159,8 @@ TEST_F(CreaturesOnGrid, RestingOffTheBubblesItDriftsWithTheField) {
   fly.state = GVDragonFly::kPerched;
   fly.SetPosition(OVector3(1.0f, 2.0f, -1.0f));
   fly.Update(100.0f);
-  EXPECT_FLOAT_EQ(2.2f, fly.GetPosition().y);
+  // A row's height (sqrt(3) / 2 cell pitches) in the time the speed takes for a pitch.
+  EXPECT_FLOAT_EQ(2.0f + 0.2f * 0.8660254f, fly.GetPosition().y);
 }
 
 }  // namespace
