@@ -269,6 +269,16 @@ TEST(PathHolder, ForwardsToThePreview) {
   EXPECT_TRUE(p->shown);
   EXPECT_TRUE(p->aimLocked);
   EXPECT_TRUE(p->attached);
-  h.Create(nullptr, GPoint(0.0, 0.0));  // the old preview is replaced
-  EXPECT_NE(f.factory.lastPreview, p);
+  // The old preview is replaced: deleted, and a new one made and created at
+  // the new point takes its place. (Told by counts and ids: the new preview
+  // may well get the freed one's address.)
+  h.Create(nullptr, GPoint(7.0, 8.0));
+  EXPECT_EQ(f.factory.previewsMade, 2);
+  EXPECT_EQ(f.factory.previewsLive, 1);
+  ASSERT_NE(h.preview, nullptr);
+  EXPECT_EQ(h.preview, f.factory.lastPreview);
+  EXPECT_EQ(f.factory.lastPreview->id, 2);
+  EXPECT_EQ(f.factory.lastPreview->creates, 1);
+  EXPECT_DOUBLE_EQ(f.factory.lastPreview->originX, 7.0);
+  EXPECT_DOUBLE_EQ(f.factory.lastPreview->originY, 8.0);
 }

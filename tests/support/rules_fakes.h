@@ -231,6 +231,13 @@ class FakeScoreVisual : public GScoreVisual {
 
 class FakePathPreview : public GPathPreviewVisual {
  public:
+  // Counts itself in *live while it exists (addresses of freed and new
+  // previews may repeat, counts do not).
+  FakePathPreview(int serial, int* live) : id(serial), liveCount(live) { ++*liveCount; }
+  ~FakePathPreview() override { --*liveCount; }
+  FakePathPreview(const FakePathPreview&) = delete;
+  FakePathPreview& operator=(const FakePathPreview&) = delete;
+
   void Create(GPhysicalSpace* p, double px, double py) override {
     physics = p;
     originX = px;
@@ -248,6 +255,8 @@ class FakePathPreview : public GPathPreviewVisual {
   }
   void AttachToScene() override { attached = true; }
 
+  const int id;  // 1 for the first made by its factory, 2 for the next...
+  int* const liveCount;
   GPhysicalSpace* physics = nullptr;
   int creates = 0;
   bool firstLegOnly = false;
@@ -281,7 +290,7 @@ class FakeVisualFactory : public GVisualFactory {
     return lastScore;
   }
   GPathPreviewVisual* NewPathPreview() override {
-    lastPreview = new FakePathPreview;
+    lastPreview = new FakePathPreview(++previewsMade, &previewsLive);
     return lastPreview;
   }
   GHint* NewHint() override { return new FakeHint; }
@@ -306,6 +315,8 @@ class FakeVisualFactory : public GVisualFactory {
   FakeTryLeftVisual* lastTryLeft = nullptr;
   FakeScoreVisual* lastScore = nullptr;
   FakePathPreview* lastPreview = nullptr;
+  int previewsMade = 0;  // path previews made so far
+  int previewsLive = 0;  // of those, not yet deleted
 };
 
 inline FakeBubbleVisual::FakeBubbleVisual(FakeVisualFactory* f, int vc) : factory(f), visualClass(vc) {

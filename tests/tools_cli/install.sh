@@ -69,17 +69,48 @@ close() {
   wait "$GAME_PID"; local rc=$?; GAME_PID=""
   [ "$rc" = 0 ] || fail "exit code $rc"
 }
-window() { xdotool search --sync --onlyvisible --name "Frelloon Voyage" 2> /dev/null | head -n 1; }
-# The game window's place on the screen. The window is looked up each time:
-# the game may make its window again while it settles its display mode.
-place() { WIN="$(window)"; xdotool getwindowgeometry "$WIN" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p'; }
-# Clicks at a point of the 1024 x 768 game window.
-click() { WIN="$(window)"; xdotool mousemove --window "$WIN" "$1" "$2" click 1; sleep "${3:-1}"; }
+# The game window, once a visible one is there and answers (waits up to 30 s;
+# empty if none came). The game may make its window again while it settles
+# its display mode: a lookup can meet a window that has just gone, or none
+# for a moment, so it looks again until one holds still long enough to be
+# asked for its place.
+window() {
+  local id
+  for _ in $(seq 1 120); do
+    for id in $(xdotool search --onlyvisible --name "Frelloon Voyage" 2> /dev/null); do
+      if xdotool getwindowgeometry "$id" > /dev/null 2>&1; then echo "$id"; return 0; fi
+    done
+    sleep 0.25
+  done
+  return 1
+}
+# The game window's place on the screen ("x y"). The window is looked up
+# each time, and again if it went between the lookup and the question.
+place() {
+  local win xy
+  for _ in 1 2 3 4 5; do
+    win="$(window)" || return 1
+    xy="$(xdotool getwindowgeometry "$win" 2> /dev/null | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')"
+    if [ -n "$xy" ]; then echo "$xy"; return 0; fi
+  done
+  return 1
+}
+# Clicks at a point of the 1024 x 768 game window, then waits $3 seconds
+# (default 1).
+click() {
+  local win
+  for _ in 1 2 3 4 5; do
+    win="$(window)" || fail "no game window to click"
+    xdotool mousemove --window "$win" "$1" "$2" click 1 2> /dev/null && break
+  done
+  sleep "${3:-1}"
+}
 # Waits up to $3 seconds until the game window shows a button's body (light
 # blue, not its white caption) at ($1, $2).
 button_at() {
   local x y r g b
   read -r x y <<< "$(place)"
+  [ -n "${y:-}" ] || fail "no game window"
   for _ in $(seq 1 $(($3 * 2))); do
     read -r r g b <<< "$(import -window root -crop "1x1+$((x + $1))+$((y + $2))" -depth 8 rgb:- 2> /dev/null | od -An -tu1)"
     if [ -n "${b:-}" ] && [ "$b" -gt 190 ] && [ "$r" -lt 150 ]; then return 0; fi
@@ -116,8 +147,7 @@ sed -i -e 's/^\( *iFullscreen *= *\).*/\10/' -e 's/^\( *iResolution *= *\).*/\11
 # close come (nothing is saved then): tried again with longer waits.
 for wait in 6 20 40; do
   start 2
-  WIN="$(window)"
-  [ -n "$WIN" ] || fail "no game window"
+  window > /dev/null || fail "no game window"
   new_game
   sleep "$wait"
   for x in 300 512 700 420 600; do click "$x" 250 1.5; done   # a few shots
@@ -131,8 +161,7 @@ grep -q "can not be loaded\|cannot be loaded" "$USERDIR/Report.html" && fail "th
 
 # Third start: the saved game is offered and loads.
 start 3
-WIN="$(window)"
-[ -n "$WIN" ] || fail "no game window the second time"
+window > /dev/null || fail "no game window the second time"
 new_game
 button_at 284 494 30 || fail "the saved game is not offered"
 click 382 494 6                                   # Yes, continue it
