@@ -28,9 +28,12 @@ ls "$P"/share/metainfo/*.metainfo.xml > /dev/null || fail "no metainfo installed
 [ ! -e "$P/share/applications/frelloons-ru.desktop" ] || fail "a desktop entry for the Russian edition"
 # The game folders hold only the game (the program, DATA, SOUNDS and the
 # icons) and the prefix each edition's data only: no leftovers of the build.
+# A game played from its build folder keeps the player's files there (the
+# log, options, hi-scores and saved games): those are not the build's.
 for edition in game:frelloons game-ru:frelloons-ru; do
   folder="${edition%%:*}" program="${edition#*:}"
-  extra="$(ls -A "$B/$folder" | grep -vx -e "$program" -e DATA -e SOUNDS -e icons)"
+  extra="$(ls -A "$B/$folder" | grep -vx -e "$program" -e DATA -e SOUNDS -e icons \
+    -e Report.html -e options.dat -e top.dat -e 'game[01].sav' -e tmp.sav)"
   [ -z "$extra" ] || fail "the $folder folder holds more than the game:" $extra
   extra="$(ls -A "$P/share/$program" | grep -vx -e DATA -e SOUNDS)"
   [ -z "$extra" ] || fail "share/$program holds more than the data:" $extra
