@@ -266,6 +266,9 @@ TEST_F(Music, LoudnessFollowsTheVolume) {
 // tick 0); no program is selected unless the set-up selects one.
 Bytes ChannelPiece(int channel, int note, const Bytes& setup) {
   Bytes track = {0x00, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90};
+  // Room for the whole track first: growing the 7-byte start in an insert
+  // draws a false out-of-bounds warning from the optimiser.
+  track.reserve(track.size() + setup.size() + 64);
   track.insert(track.end(), setup.begin(), setup.end());
   const auto on = static_cast<unsigned char>(0x90 | channel);
   const auto off = static_cast<unsigned char>(0x80 | channel);
