@@ -620,9 +620,8 @@ void BonusInfo(const std::string& out) {
     Layout l(name);
     std::vector<std::string> lines = texts[i];
     // The panel reaches down past the tick box to hold the OK button, with
-    // a margin under it inside the frame.
-    // The text, one paragraph, stays left of the bonus turning beside it and
-    // above the tick box.
+    // a margin under it inside the frame. The text, one paragraph, stays
+    // above the tick box and the picture.
     l.Quad("bonus_panel", 0, 0, 620, 460, -4, PanelImage(512, 620, 460, pages[i].second, lines, {430, 280, true}));
     // The tick box near the panel's left edge, its label as far as the
     // text's column.
@@ -634,7 +633,7 @@ void BonusInfo(const std::string& out) {
     // The bubble, bonus or rock itself, drawn as the scene shows it in play
     // (the screen's flat light would show a model as a blot of its colour),
     // on the panel's right beside the tick box and the OK button, below the
-    // text, which may take the panel's whole width.
+    // text.
     l.Quad("bonus_picture", 224, -104, 148, 148, 2, std::make_shared<Image>(BonusPicture(int(i), 256)));
     Write(out, "DATA/" + pages[i].first, l);
   }
