@@ -19,12 +19,17 @@
 // it with the last "saved" line of LOG for it: each must load, carry one
 // generation in all of its fields, and be that generation (the old copy) or
 // a later one that a writer had begun (the new copy being written when the
-// writer died); never an older one, never one no writer reached. Leftover files of an
-// unfinished write are counted. Prints one line per file and a final
+// writer died); never an older one, never one no writer reached. A file that
+// is not there is lost when LOG says it was saved, and fine when it was
+// never saved (a series' first writer killed before it got to it). Leftover
+// files of an unfinished write are counted. Prints one line per file
+//   NAME GENERATION|missing ok|WHY
+// and a final
 //   check ok|FAILED files F leftovers L
 // Exit status: 0 when every file is an old or a new copy, 1 otherwise, 2 on
 // a usage error.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +95,19 @@ long TableGeneration(const GHiScoreTable& t) {
   for (int i = 0; i < GHiScoreTable::kRows; ++i)
     if (t.score[i] != expected.score[i] || std::strcmp(t.name[i], expected.name[i]) != 0) return -1;
   return g;
+}
+
+// A table no generation was saved in: as a new file holds it.
+bool IsEmptyTable(const GHiScoreTable& t) {
+  const GHiScoreTable empty;
+  for (int i = 0; i < GHiScoreTable::kRows; ++i)
+    if (t.score[i] != empty.score[i] || std::strcmp(t.name[i], empty.name[i]) != 0) return false;
+  return true;
+}
+
+bool Exists(const char* name) {
+  struct stat st;
+  return lstat(name, &st) == 0;
 }
 
 // ---- the games -----------------------------------------------------------------
@@ -212,30 +230,45 @@ int Check(GLevelConfig* config, const std::string& logPath) {
     }
   }
 
+  // Each file against the log. A file that is not there is fine as long as
+  // no copy of it was saved (the writer was killed before it got to it); one
+  // that is there must load and be a copy some writer saved or had begun.
   bool ok = true;
   int files = 0;
-  auto judge = [&](const std::string& name, long g, const std::string& why) {
+  auto judge = [&](const std::string& name, bool there, long g, const std::string& why) {
     ++files;
     auto it = last.find(name);
+    const bool saved = it != last.end();
     std::string verdict;
-    if (g < 0)
+    if (!there) {
+      if (saved) verdict = "lost: missing after generation " + std::to_string(it->second) + " was saved";
+    } else if (g < 0) {
       verdict = "broken: " + why;
-    else if (it != last.end() && (g < it->second || g > newest))
+    } else if (g > newest) {
+      verdict = "generation " + std::to_string(g) + " that no writer reached (" + std::to_string(newest) +
+                " at most)";
+    } else if (saved && g < it->second) {
       verdict = "generation " + std::to_string(g) + " where " + std::to_string(it->second) + " to " +
                 std::to_string(newest) + " was due";
+    }
     if (!verdict.empty()) ok = false;
-    std::printf("%s %ld %s\n", name.c_str(), g, verdict.empty() ? "ok" : verdict.c_str());
+    const std::string shown = there ? std::to_string(g) : std::string("missing");
+    std::printf("%s %s %s\n", name.c_str(), shown.c_str(), verdict.empty() ? "ok" : verdict.c_str());
   };
 
   GOptions o;
-  judge("options.dat", o.Load() ? OptionsGeneration(o) : -1, "does not load");
+  judge("options.dat", Exists("options.dat"), o.Load() ? OptionsGeneration(o) : -1, "does not load");
+  // Both tables live in one file; a table never saved reads as an empty one.
+  const bool tablesThere = Exists("top.dat");
   for (int kind = 0; kind < 2; ++kind) {
     GHiScoreTable t;
-    judge(kind == 0 ? "top0" : "top1", t.Load(kind) ? TableGeneration(t) : -1, "does not load");
+    const bool loads = t.Load(kind);
+    judge(kind == 0 ? "top0" : "top1", tablesThere && !(loads && IsEmptyTable(t)), loads ? TableGeneration(t) : -1,
+          "does not load");
   }
   for (int i = 0; i < 3; ++i) {
     std::string why = "mixed generations";
-    judge(kGameFiles[i], GameGeneration(config, kGameFiles[i], i == 1 ? 1 : 0, &why), why);
+    judge(kGameFiles[i], Exists(kGameFiles[i]), GameGeneration(config, kGameFiles[i], i == 1 ? 1 : 0, &why), why);
   }
 
   // What an unfinished write may leave behind.
