@@ -37,26 +37,21 @@ done
 [ -x "$GAME_DIR/$EDITION" ] || { echo "no $GAME_DIR/$EDITION: build the game first" >&2; exit 1; }
 
 RUN_DIR="$(mktemp -d /tmp/frl-measure.XXXXXX)"
-XVFB_PID=""
+source scripts/lib/xserver.sh
 GAME_PID=""
 cleanup() {
   if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then kill -9 "$GAME_PID" 2>/dev/null || true; fi
-  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  frl_stop_xvfb
   if [ "$KEEP" = 0 ]; then rm -rf "$RUN_DIR"; fi
 }
 trap cleanup EXIT
 
-if [ -z "$DISPLAY_NUM" ]; then
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then DISPLAY_NUM=$n; break; fi
-  done
+if [ -n "$DISPLAY_NUM" ]; then
+  frl_xvfb_start "$DISPLAY_NUM" "$DISPLAY_NUM" "${SIZE}x24"
+else
+  frl_xvfb_start 90 140 "${SIZE}x24"
 fi
-Xvfb ":$DISPLAY_NUM" -screen 0 "${SIZE}x24" -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 1 50); do
-  [ -e "/tmp/.X11-unix/X${DISPLAY_NUM}" ] && break
-  sleep 0.1
-done
+DISPLAY_NUM="${FRL_XVFB_DISPLAY#:}"
 
 ln -s "$GAME_DIR/DATA" "$RUN_DIR/DATA"
 ln -s "$GAME_DIR/SOUNDS" "$RUN_DIR/SOUNDS"

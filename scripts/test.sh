@@ -26,17 +26,11 @@ ctest --test-dir build-test --output-on-failure -j"$JOBS"
 
 # The scaled full screen once more on a wide display (the picture gets bars
 # at the sides there, above and below on the first one).
-for n in $(seq 141 190); do
-  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    WIDE_PID=$!
-    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${n}" ] && break; sleep 0.1; done
-    ( cd build-test/test-run && DISPLAY=":$n" FRL_LOG_FILE=Report-wide.html ../tests/test_render \
-        --gtest_filter='WindowOnDisplay.ScaledFullScreen*' ) || { kill "$WIDE_PID"; exit 1; }
-    kill "$WIDE_PID" 2>/dev/null || true
-    break
-  fi
-done
+frl_xvfb_start 141 190 1920x1080x24
+wide="$FRL_XVFB_PID"
+( cd build-test/test-run && DISPLAY="$FRL_XVFB_DISPLAY" FRL_LOG_FILE=Report-wide.html ../tests/test_render \
+    --gtest_filter='WindowOnDisplay.ScaledFullScreen*' )
+frl_xvfb_stop "$wide"
 
 # ---- what a player's machine does to the game (short versions) ----
 # Kills during saves, a sample of damaged data sets (the seed rotates with

@@ -14,7 +14,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -63,8 +65,10 @@ std::string FindProgram(const char* name) {
   return std::string();
 }
 
-// Starts a program; its output goes to /dev/null when quiet. -1 on failure.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, bool quiet) {
+// Starts a program; its output goes to /dev/null when quiet, and `fd3`, when
+// given, becomes its file descriptor 3. -1 on failure.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, bool quiet,
+            int fd3 = -1) {
   std::vector<char*> argv, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -76,6 +80,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
+  if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
   pid_t pid = -1;
   if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -83,15 +88,19 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 }
 
 // Waits at most timeoutMs for the process to end; false when it has not.
+// True too when it is no child to wait for (any more).
 bool WaitFor(pid_t pid, int timeoutMs, int* status) {
   for (int waited = 0;; waited += 20) {
     const pid_t r = waitpid(pid, status, WNOHANG);
-    if (r == pid) return true;
+    if (r == pid || (r < 0 && errno == ECHILD)) return true;
+    if (r < 0 && errno == EINTR) continue;
     if (r < 0 || waited >= timeoutMs) return false;
     usleep(20 * 1000);
   }
 }
 
+// Stops a child that has not been waited for: until then its process id
+// cannot go to another process.
 void Stop(pid_t pid) {
   int status = 0;
   kill(pid, SIGTERM);
@@ -116,6 +125,10 @@ std::vector<std::string> Environment(const std::vector<std::string>& replace) {
 
 // An X server of 1024 x 768 on the first free display from FRL_BARE_DISPLAY_FIRST
 // (191 by default, past the ones the test scripts take); stopped when it goes.
+// The server tells when it takes connections: it writes its display number
+// to the pipe it is given (-displayfd) once it listens, and ends without
+// writing it when another server holds the display. A display that another
+// run takes at the same moment is so never taken for ours.
 class OwnServer {
  public:
   OwnServer() {
@@ -124,27 +137,35 @@ class OwnServer {
     const char* first = std::getenv("FRL_BARE_DISPLAY_FIRST");
     const int from = first && *first ? std::atoi(first) : 191;
     for (int n = from; n < from + 50 && pid_ < 0; ++n) {
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
       struct stat st;
-      if (stat(lock.c_str(), &st) == 0 || stat(socket.c_str(), &st) == 0) continue;
-      const pid_t pid = Spawn({xvfb, ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                              Environment({}), true);
-      if (pid < 0) continue;
-      // Up within five seconds, or taken by another server meanwhile.
+      if (stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) == 0) continue;
+      int fds[2];
+      if (pipe2(fds, O_CLOEXEC) != 0) return;
+      if (fds[1] == 3) {  // it must become 3 by a copy, which leaves it open across the start
+        const int moved = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+        close(fds[1]);
+        fds[1] = moved;
+      }
+      const pid_t pid = Spawn({xvfb, ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                               "-displayfd", "3"},
+                              Environment({}), true, fds[1]);
+      close(fds[1]);
+      if (pid < 0) {
+        close(fds[0]);
+        continue;
+      }
+      const std::string said = ReadLine(fds[0], kUpWithinMs);
+      close(fds[0]);
+      // Without its number it ends (another server holds the display): on
+      // to the next one, once it has. A server waited for is not signalled.
       int status = 0;
-      bool up = false;
-      for (int i = 0; i < 250 && !up; ++i) {
-        if (WaitFor(pid, 0, &status)) break;
-        up = stat(socket.c_str(), &st) == 0;
-        if (!up) usleep(20 * 1000);
-      }
-      if (up) {
-        pid_ = pid;
-        display_ = ":" + std::to_string(n);
-      } else if (!WaitFor(pid, 0, &status)) {
+      if (WaitFor(pid, said.empty() ? 5000 : 0, &status)) continue;
+      if (said != std::to_string(n)) {
         Stop(pid);
+        return;  // it does not come up: no display
       }
+      pid_ = pid;
+      display_ = ":" + std::to_string(n);
     }
   }
   ~OwnServer() {
@@ -153,6 +174,31 @@ class OwnServer {
   const std::string& display() const { return display_; }
 
  private:
+  // Long enough for a busy machine of two cores.
+  static constexpr int kUpWithinMs = 60000;
+
+  // The first line the pipe brings, without its end; empty when it closes
+  // first or nothing comes within timeoutMs.
+  static std::string ReadLine(int fd, int timeoutMs) {
+    std::string line;
+    for (int waited = 0; waited < timeoutMs;) {
+      pollfd p{fd, POLLIN, 0};
+      const int r = poll(&p, 1, 100);
+      if (r < 0 && errno != EINTR) break;
+      if (r <= 0) {
+        waited += 100;
+        continue;
+      }
+      char c;
+      const ssize_t got = read(fd, &c, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return std::string();
+      if (c == '\n') return line;
+      line += c;
+    }
+    return std::string();
+  }
+
   pid_t pid_ = -1;
   std::string display_;
 };
