@@ -3,7 +3,9 @@
 // for a missing caption; the build runs it on both editions' captions).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "mdcaptions.h"
 #include "mdlayouts.h"
@@ -22,24 +24,34 @@ TEST(CaptionFit, ATextTooLongForItsBoxIsRefused) {
        "Вы действительно хотите выйти из игры сейчас, не дождавшись конца путешествия черепашки Покко, "
        "оставив все лагуны полными фреллунок и не узнав, чем закончилась эта длинная история?"},
   };
-  md::SetLanguage(md::Language::kRussian);
-  for (const Case& c : cases) md::SetCaption(c.english, c.shown);
-  const size_t before = md::OverflowingCaptions().size();
-  md::WriteLayouts("caption-fit-out");
-  const auto& all = md::OverflowingCaptions();
-  std::string listed;
-  for (size_t i = before; i < all.size(); ++i) listed += "\"" + all[i].first + "\" " + all[i].second + "\n";
-  // Each of them is refused (a body text by the lines it broke into), and
-  // nothing else: every other caption of the edition fits.
-  for (const Case& c : cases) {
-    bool refused = false;
-    for (size_t i = before; i < all.size(); ++i) refused = refused || std::string(c.shown).find(all[i].first) != std::string::npos;
-    EXPECT_TRUE(refused) << c.english << ": \"" << c.shown << "\" was not refused; refused:\n" << listed;
-  }
-  for (size_t i = before; i < all.size(); ++i) {
-    bool ours = false;
-    for (const Case& c : cases) ours = ours || std::string(c.shown).find(all[i].first) != std::string::npos;
-    EXPECT_TRUE(ours) << "refused:\n" << listed;
+  const std::string out = "caption-fit-out";
+  std::filesystem::remove_all(out);
+  // Two sets made one after the other in one process, the second with two
+  // of the long texts: each reports the captions refused in it, and only
+  // those, whatever an earlier set refused.
+  const std::vector<std::vector<Case>> sets = {{std::begin(cases), std::end(cases)}, {cases[0], cases[2]}};
+  for (size_t set = 0; set < sets.size(); ++set) {
+    SCOPED_TRACE("set " + std::to_string(set + 1));
+    md::SetLanguage(md::Language::kRussian);
+    for (const Case& c : sets[set]) md::SetCaption(c.english, c.shown);
+    md::WriteLayouts(out);
+    const auto& refusals = md::OverflowingCaptions();
+    std::string listed;
+    for (const auto& r : refusals) listed += "\"" + r.first + "\" " + r.second + "\n";
+    // Each of them is refused (a body text by the lines it broke into), and
+    // nothing else: every other caption of the edition fits.
+    for (const Case& c : sets[set]) {
+      bool refused = false;
+      for (const auto& r : refusals) refused = refused || std::string(c.shown).find(r.first) != std::string::npos;
+      EXPECT_TRUE(refused) << c.english << ": \"" << c.shown << "\" was not refused; refused:\n" << listed;
+    }
+    for (const auto& r : refusals) {
+      bool ours = false;
+      for (const Case& c : sets[set]) ours = ours || std::string(c.shown).find(r.first) != std::string::npos;
+      EXPECT_TRUE(ours) << "refused:\n" << listed;
+    }
   }
   md::SetLanguage(md::Language::kEnglish);
+  // The layouts made stay to be looked at when a case failed.
+  if (!HasFailure()) std::filesystem::remove_all(out);
 }

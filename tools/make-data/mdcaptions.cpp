@@ -179,6 +179,8 @@ bool HasLatinLetter(const std::string& text) {
 void SetLanguage(Language language) {
   gLanguage = language;
   Replaced().clear();
+  Missing().clear();
+  Overflows().clear();
 }
 
 Language CurrentLanguage() { return gLanguage; }

@@ -12,6 +12,9 @@ namespace md {
 
 enum class Language { kEnglish, kRussian };
 
+// Begins a data set in `language`: the captions shown in place of the
+// table's and the captions missing or refused so far are forgotten, so that
+// each set made in one process reports its own.
 void SetLanguage(Language language);
 Language CurrentLanguage();
 // Parses "en" or "ru"; false for anything else.

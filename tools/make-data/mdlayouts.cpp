@@ -221,12 +221,17 @@ int Round4(float v) { return std::max(4, int(std::lround(v / 4)) * 4); }
 // A button drawn quadW x quadH on the screen; its picture is 256 x 64 for
 // the usual 230 x 58 and in proportion for any other size. Its caption
 // stays clear of the rounded ends.
+// Many screens share a button (OK, Back, ...): each picture is drawn once
+// per set for the text it shows. Each set draws its own, so that a caption
+// refused is met, and reported, in every set that shows it.
+std::map<std::string, std::shared_ptr<Image>>& DrawnButtons() {
+  static std::map<std::string, std::shared_ptr<Image>> drawn;
+  return drawn;
+}
+
 std::shared_ptr<Image> ButtonImage(const std::string& caption, Look look, float quadW, float quadH) {
   const int w = Round4(256 * quadW / 230), h = Round4(64 * quadH / 58);
-  // Many screens share a button (OK, Back, ...): each picture is drawn once
-  // for the text it shows.
-  static std::map<std::string, std::shared_ptr<Image>> drawn;
-  std::shared_ptr<Image>& img = drawn[Translate(caption) + "|" + std::to_string(look) + "|" + std::to_string(w) + "x" + std::to_string(h)];
+  std::shared_ptr<Image>& img = DrawnButtons()[Translate(caption) + "|" + std::to_string(look) + "|" + std::to_string(w) + "x" + std::to_string(h)];
   if (img) return img;
   img = std::make_shared<Image>(w, h, Rgba{1, 1, 1, 0});
   Rgba top = look == kActive ? C(0x8FF0FF) : look == kPressed ? C(0x2A9AC8) : C(0x5CD0F5);
@@ -910,6 +915,7 @@ int MapLevels() {
 }
 
 void WriteLayouts(const std::string& out) {
+  DrawnButtons().clear();
   Logos(out);
   Intro(out);
   MainMenus(out);
