@@ -168,6 +168,14 @@ ORefPtr<OModel> OGroupModel::FindModel(const char* wanted) {
   return found;
 }
 
+ORefPtr<OModel> OGroupModel::FindOptionalModel(const char* wanted) {
+  // As if inside a search already: the miss is not the outermost one's.
+  ++gFindDepth;
+  ORefPtr<OModel> found = FindModel(wanted);
+  --gFindDepth;
+  return found;
+}
+
 // ---------------------------------------------------------------- copying
 
 void OGroupModel::CopyFrom(const OModel* source) {

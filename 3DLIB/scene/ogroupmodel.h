@@ -37,6 +37,9 @@ class OGroupModel : public OModel {
   // The first model of the tree with this name (case-insensitive), depth
   // first in child order; a miss is logged once per outermost search.
   virtual ORefPtr<OModel> FindModel(const char* name);
+  // The same search for a part a layout may or may not hold: a miss is no
+  // error and is not logged.
+  ORefPtr<OModel> FindOptionalModel(const char* name);
 
   void AddChild(ORefPtr<OModel> child);
   unsigned GetChildCount() const { return childCount; }

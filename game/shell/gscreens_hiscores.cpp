@@ -164,11 +164,12 @@ using PublishUrlFunction = void (*)(std::string*, int, std::string*, std::string
                                     std::string*, std::string*);
 
 // Hides the models of a layout button that is not made: its three looks
-// and a model of the button's own name (a group holding them).
+// and a model of the button's own name (a group holding them). A layout
+// need not hold any of them (the Russian one has no publish button).
 void HideLayoutButton(OGroupModel& scene, const char* base) {
   const std::string b(base);
   for (const std::string& name : {b, b + "_normal", b + "_active", b + "_pressed"})
-    if (ORefPtr<OModel> model = scene.FindModel(name.c_str())) model->visible = 0;
+    if (ORefPtr<OModel> model = scene.FindOptionalModel(name.c_str())) model->visible = 0;
 }
 
 }  // namespace

@@ -68,6 +68,15 @@ TEST(GroupModel, FindModelSearchesDepthFirstAndLogsAMissOnce) {
   EXPECT_FALSE(unnamed.FindModel("y"));
   EXPECT_TRUE(log2.SawError("Model y not found"));
   EXPECT_FALSE(log2.Saw("not found in file"));
+
+  // A part looked up as optional is found the same way; its miss is no
+  // error, and a later search's miss is logged again.
+  LogWatch log3;
+  EXPECT_STREQ(root->FindOptionalModel("tAIL")->GetName(), "Tail");
+  EXPECT_FALSE(root->FindOptionalModel("Shark"));
+  EXPECT_EQ(log3.NewText(), "");
+  EXPECT_FALSE(root->FindModel("Shark"));
+  EXPECT_EQ(Occurrences(log3.NewText(), "Model Shark not found in file scene"), 1u);
 }
 
 TEST(GroupModel, RenderFlagsPassOnToTheWholeTree) {

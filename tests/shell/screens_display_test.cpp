@@ -38,6 +38,7 @@
 #include "platform/oplatform.h"
 #include "platform/sdl/osdlplatform.h"
 #include "platform/sdl/osdlwindow.h"
+#include "scene/log_watch.h"
 #include "shell/caption_bounds.h"
 #include "shell/shell_folder.h"
 
@@ -435,7 +436,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
   // without the score service's library, in both editions: a button that is
   // made shows its one look where it stands; one that is not made (clear and
   // publish on an empty table, publish without the library or in the Russian
-  // edition) leaves no ink there.
+  // edition) leaves no ink there. Opening the screen logs no error.
   GHiScoreTable filledTable = table;  // the screen reloads `table` from the file
   for (bool russian : {false, true}) {
     for (bool filled : {false, true}) {
@@ -453,8 +454,11 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
           library.emplace();
           ASSERT_TRUE(library->ok());
         }
+        LogWatch log;
         auto* top = dynamic_cast<GTop10Wnd*>(Open(kShowTopTen));
         ASSERT_NE(top, nullptr);
+        // A button the layout does not hold is no error: the log stays clean.
+        EXPECT_FALSE(log.Saw("Error:")) << log.NewText();
         const Shot shot = Grab(name);
         struct Button {
           const char* base;
@@ -470,7 +474,7 @@ TEST_F(ScreensOnDisplay, EveryScreenShowsWhatItMust) {
           EXPECT_EQ(b.made != nullptr, b.expected);
           std::vector<ORefPtr<OModel>> looks, others;
           for (const char* look : {"_normal", "_active", "_pressed"}) {
-            ORefPtr<OModel> m = top->scene.FindModel((std::string(b.base) + look).c_str());
+            ORefPtr<OModel> m = top->scene.FindOptionalModel((std::string(b.base) + look).c_str());
             if (!m) continue;
             looks.push_back(m);
             if (!b.made || m.Get() != b.made->shownModel.Get()) others.push_back(m);
