@@ -9,7 +9,9 @@
 # folder of its own. Each round starts "savekill write", waits until it has
 # begun writing, lets it run for a random 0 to 200 ms (about
 # fifteen generations, 90 writes of six files, so the kills fall anywhere in
-# the writes), kills it with SIGKILL and runs "savekill check". Prints the
+# the writes), kills it with SIGKILL and runs "savekill check", which judges
+# the files by the writers' log: a file never saved yet may be missing (a
+# series starts in an empty folder), one saved may not. Prints the
 # rounds that failed and a final
 #   kills K survived S failed F leftovers L
 # (L: the most partial files of unfinished writes found in one folder).
