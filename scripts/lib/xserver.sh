@@ -9,6 +9,14 @@
 # ours; we go on to the next one. Sets FRL_XVFB_DISPLAY (":N") and
 # FRL_XVFB_PID; returns 1 when none came up.
 #
+# A server told to write its display makes no lock file of its own, and a
+# second server started on its display while it starts or ends replaces or
+# removes its socket file on the way (programs that find no socket file
+# there, SDL's among them, cannot use the display). So each display is
+# locked (flock on /tmp/.frl-xvfb-N.lock) by the server itself, which keeps
+# the lock open from its start to its very end: no run of ours starts a
+# server on a display another one's server holds, however busy the machine.
+#
 #   frl_xvfb_stop PID   stops a server started here, while it still runs
 #   frl_stop_xvfb       stops every server started here
 #
@@ -56,14 +64,24 @@ frl_stop_xvfb() {
 }
 
 frl_xvfb_start() {
-  local first="$1" last="$2" size="$3" n t pid started said out
+  local first="$1" last="$2" size="$3" n t pid started said out lock lockfd
   FRL_XVFB_DISPLAY="" FRL_XVFB_PID=""
   out="$(mktemp /tmp/frl-xvfb.XXXXXX)" || return 1
   for ((n = first; n <= last; ++n)); do
-    [ -e "/tmp/.X${n}-lock" ] && continue
+    # Another X server's display, or a socket left there.
+    if [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; then continue; fi
+    lock="/tmp/.frl-xvfb-${n}.lock"
+    [ -e "$lock" ] || : 2> /dev/null > "$lock"
+    { exec {lockfd}< "$lock"; } 2> /dev/null || continue
+    if ! flock -n "$lockfd"; then
+      exec {lockfd}<&-
+      continue
+    fi
     : > "$out"
+    # The server inherits the locked file and holds the lock until it ends.
     Xvfb ":$n" -screen 0 "$size" -nolisten tcp -displayfd 3 3> "$out" > /dev/null 2>&1 &
     pid=$!
+    exec {lockfd}<&-
     started="$(frl_process_start "$pid")" && FRL_XVFB_STARTED[$pid]="$started"
     said=""
     for ((t = 0; t < FRL_XVFB_WAIT * 20; ++t)); do

@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,10 +66,11 @@ std::string FindProgram(const char* name) {
   return std::string();
 }
 
-// Starts a program; its output goes to /dev/null when quiet, and `fd3`, when
-// given, becomes its file descriptor 3. -1 on failure.
+// Starts a program; its output goes to /dev/null when quiet, and `fd3` and
+// `fd4`, when given (both above 4), become its file descriptors 3 and 4.
+// -1 on failure.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, bool quiet,
-            int fd3 = -1) {
+            int fd3 = -1, int fd4 = -1) {
   std::vector<char*> argv, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -81,6 +83,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
   if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+  if (fd4 >= 0) posix_spawn_file_actions_adddup2(&actions, fd4, 4);
   pid_t pid = -1;
   if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -123,12 +126,26 @@ std::vector<std::string> Environment(const std::vector<std::string>& replace) {
   return out;
 }
 
+// The descriptor moved to 10 or above (closed on exec), so that it can be
+// handed to a program as a low number by a copy that stays open for it.
+int MovedAbove(int fd) {
+  if (fd < 0 || fd >= 10) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  close(fd);
+  return moved;
+}
+
 // An X server of 1024 x 768 on the first free display from FRL_BARE_DISPLAY_FIRST
 // (191 by default, past the ones the test scripts take); stopped when it goes.
 // The server tells when it takes connections: it writes its display number
 // to the pipe it is given (-displayfd) once it listens, and ends without
 // writing it when another server holds the display. A display that another
 // run takes at the same moment is so never taken for ours.
+// A server told to write its display makes no lock file, and a second server
+// started on its display while it starts or ends replaces or removes its
+// socket file (SDL then cannot use the display). Each display is therefore
+// locked (flock on /tmp/.frl-xvfb-N.lock, as the test scripts do) by the
+// server itself, which holds the locked file open until it ends.
 class OwnServer {
  public:
   OwnServer() {
@@ -137,19 +154,32 @@ class OwnServer {
     const char* first = std::getenv("FRL_BARE_DISPLAY_FIRST");
     const int from = first && *first ? std::atoi(first) : 191;
     for (int n = from; n < from + 50 && pid_ < 0; ++n) {
+      // Another X server's display, or a socket left there.
       struct stat st;
-      if (stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) == 0) continue;
-      int fds[2];
-      if (pipe2(fds, O_CLOEXEC) != 0) return;
-      if (fds[1] == 3) {  // it must become 3 by a copy, which leaves it open across the start
-        const int moved = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
-        close(fds[1]);
-        fds[1] = moved;
+      if (stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) == 0 ||
+          stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0)
+        continue;
+      const std::string lockName = "/tmp/.frl-xvfb-" + std::to_string(n) + ".lock";
+      int lock = open(lockName.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+      if (lock < 0) lock = open(lockName.c_str(), O_RDONLY | O_CLOEXEC);
+      if (lock < 0) continue;
+      if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        close(lock);
+        continue;
       }
+      lock = MovedAbove(lock);
+      int fds[2];
+      if (pipe2(fds, O_CLOEXEC) != 0) {
+        close(lock);
+        return;
+      }
+      fds[1] = MovedAbove(fds[1]);
+      // The server's descriptor 4 holds the lock for as long as it runs.
       const pid_t pid = Spawn({xvfb, ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                                "-displayfd", "3"},
-                              Environment({}), true, fds[1]);
+                              Environment({}), true, fds[1], lock);
       close(fds[1]);
+      close(lock);
       if (pid < 0) {
         close(fds[0]);
         continue;

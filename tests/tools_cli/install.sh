@@ -55,8 +55,16 @@ unset FRL_LOG_FILE
 USERDIR="$HOME/.local/share/frelloons"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-}"
 
-# Starts the installed program from the read-only prefix.
-start() { (cd "$P" && exec "$P/bin/frelloons") > "$W/run$1.txt" 2>&1 & GAME_PID=$!; }
+# Starts the installed program from the read-only prefix. Its frame
+# statistics (a line a second and at each change of screen: time, screen,
+# frames, ms) tell which screen it draws.
+STATS=""
+start() {
+  STATS="$W/frames$1.txt"
+  : > "$STATS"
+  (cd "$P" && FRL_FRAME_STATS="$STATS" exec "$P/bin/frelloons") > "$W/run$1.txt" 2>&1 &
+  GAME_PID=$!
+}
 # Waits up to $1 seconds for the program to end by itself.
 ended() {
   for _ in $(seq 1 $(($1 * 4))); do
@@ -108,25 +116,70 @@ click() {
   done
   sleep "${3:-1}"
 }
-# Waits up to $3 seconds until the game window shows a button's body (light
-# blue, not its white caption) at ($1, $2).
+# The colour at ($1, $2) of the game window placed at ($3, $4) is a button's
+# body (light blue, not its white caption).
+body_at() {
+  local r g b
+  read -r r g b <<< "$(import -window root -crop "1x1+$(($3 + $1))+$(($4 + $2))" -depth 8 rgb:- 2> /dev/null | od -An -tu1)"
+  [ -n "${b:-}" ] && [ "$b" -gt 190 ] && [ "$r" -lt 150 ]
+}
+# Waits up to $3 seconds until the game window shows a button's body at
+# ($1, $2), seen twice half a second apart: a bubble of the game behind the
+# screens passing there is not a button.
 button_at() {
-  local x y r g b
+  local x y seen=0
   read -r x y <<< "$(place)"
   [ -n "${y:-}" ] || fail "no game window"
   for _ in $(seq 1 $(($3 * 2))); do
-    read -r r g b <<< "$(import -window root -crop "1x1+$((x + $1))+$((y + $2))" -depth 8 rgb:- 2> /dev/null | od -An -tu1)"
-    if [ -n "${b:-}" ] && [ "$b" -gt 190 ] && [ "$r" -lt 150 ]; then return 0; fi
+    if body_at "$1" "$2" "$x" "$y"; then
+      seen=$((seen + 1))
+      [ "$seen" -ge 2 ] && return 0
+    else
+      seen=0
+    fi
     sleep 0.5
   done
   return 1
 }
+# Waits up to $2 seconds until the statistics' last line names screen $1.
+showing() {
+  local t
+  for ((t = 0; t < $2 * 4; ++t)); do
+    [ "$(grep -v '^#' "$STATS" | tail -n 1 | awk '{print $2}')" = "$1" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+# True once the statistics hold a screen other than $1 after their line $2.
+left_screen() {
+  tail -n +"$(($2 + 1))" "$STATS" | awk -v s="$1" '$1 !~ /^#/ && $2 != s { found = 1 } END { exit !found }'
+}
+# Presses a button of the screen named $1 in the statistics ("screen" for
+# one they do not name): waits for that screen and the button's body at
+# ($2, $3), clicks at ($4, $5) and waits until another screen is drawn. A
+# screen takes no click until it has zoomed in, which takes long on a busy
+# machine: the click comes a second after the body shows, and again when the
+# screen stays for 30 s (the click was lost). The water of the game behind
+# the screens can pass for a button's body now and then: only the screen
+# changing shows that a click was taken. Fails with $6.
+press() {
+  local lines t
+  for _ in 1 2 3; do
+    showing "$1" 120 && button_at "$2" "$3" 120 || fail "$6"
+    sleep 1
+    lines=$(wc -l < "$STATS")
+    click "$4" "$5" 0
+    for ((t = 0; t < 120; ++t)); do
+      left_screen "$1" "$lines" && return 0
+      sleep 0.25
+    done
+  done
+  fail "$6: the button did not take a click"
+}
 # From the main menu: New game, then the first game kind.
 new_game() {
-  button_at 414 249 120 || fail "no main menu"
-  click 512 249 3                                   # New game
-  button_at 284 494 60 || fail "no choice of games"
-  click 382 494 4                                   # the first game kind
+  press menu 414 249 512 249 "no main menu"                # New game
+  press pick-game 284 494 382 494 "no choice of games"     # the first game kind
 }
 
 # First start: no options yet. The user's folder is made; on a display
@@ -167,7 +220,8 @@ start 3
 window > /dev/null || fail "no game window the second time"
 new_game
 button_at 284 494 30 || fail "the saved game is not offered"
-click 382 494 6                                   # Yes, continue it
+press screen 284 494 382 494 "the saved game is not offered"   # Yes, continue it
+sleep 6
 close
 grep -q "The saved game .* can not be read\|its level starts afresh" "$USERDIR/Report.html" && fail "the save did not load"
 [ -f "$USERDIR/game0.sav" ] || fail "the saved game went"
