@@ -17,6 +17,11 @@
 # the lock open from its start to its very end: no run of ours starts a
 # server on a display another one's server holds, however busy the machine.
 #
+# The servers run with -noreset: a server that resets when its last client
+# leaves drops, now and then, a connection that comes in meanwhile (on a busy
+# machine about one in five hundred), and a program whose connection fails
+# so draws off screen (SDL) or ends.
+#
 #   frl_xvfb_stop PID   stops a server started here, while it still runs
 #   frl_stop_xvfb       stops every server started here
 #
@@ -79,7 +84,7 @@ frl_xvfb_start() {
     fi
     : > "$out"
     # The server inherits the locked file and holds the lock until it ends.
-    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -displayfd 3 3> "$out" > /dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -noreset -displayfd 3 3> "$out" > /dev/null 2>&1 &
     pid=$!
     exec {lockfd}<&-
     started="$(frl_process_start "$pid")" && FRL_XVFB_STARTED[$pid]="$started"

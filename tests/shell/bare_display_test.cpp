@@ -146,6 +146,8 @@ int MovedAbove(int fd) {
 // socket file (SDL then cannot use the display). Each display is therefore
 // locked (flock on /tmp/.frl-xvfb-N.lock, as the test scripts do) by the
 // server itself, which holds the locked file open until it ends.
+// It runs with -noreset: a server that resets when its last client leaves
+// now and then drops a connection that comes in meanwhile.
 class OwnServer {
  public:
   OwnServer() {
@@ -176,7 +178,7 @@ class OwnServer {
       fds[1] = MovedAbove(fds[1]);
       // The server's descriptor 4 holds the lock for as long as it runs.
       const pid_t pid = Spawn({xvfb, ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                               "-displayfd", "3"},
+                               "-noreset", "-displayfd", "3"},
                               Environment({}), true, fds[1], lock);
       close(fds[1]);
       close(lock);
