@@ -219,7 +219,6 @@ grep -q "can not be loaded\|cannot be loaded" "$USERDIR/Report.html" && fail "th
 start 3
 window > /dev/null || fail "no game window the second time"
 new_game
-button_at 284 494 30 || fail "the saved game is not offered"
 press screen 284 494 382 494 "the saved game is not offered"   # Yes, continue it
 sleep 6
 close
